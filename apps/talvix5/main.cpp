@@ -33,6 +33,16 @@ using namespace talvix;
 constexpr int StartFailed = 1;
 constexpr int UsageError = 2;
 
+// The bytes of the command-line argument that Qt decoded to `decoded`: a file name need not be
+// valid in the locale's encoding, and its decoded form would name another file.
+std::string rawArgument(int argc, char* argv[], const QString& decoded)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == decoded)
+            return argv[i];
+    return QFile::encodeName(decoded).toStdString();
+}
+
 int runHeadless(const std::string& settingsArgument)
 {
     // A reader of the report that goes away must not end the stations' work with SIGPIPE; the
@@ -97,5 +107,5 @@ int main(int argc, char* argv[])
                      "Run the stations without a window with: talvix5 --headless [settings file]\n";
         return UsageError;
     }
-    return runHeadless(positional.isEmpty() ? std::string() : QFile::encodeName(positional.front()).toStdString());
+    return runHeadless(positional.isEmpty() ? std::string() : rawArgument(argc, argv, positional.front()));
 }

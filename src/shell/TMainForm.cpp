@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/EditorCommand.h"
+#include "shell/SettingsIntegrity.h"
 #include "shell/SettingsLayout.h"
 #include "shell/StationArrangement.h"
 
@@ -82,6 +83,13 @@ void TMainForm::LoadForm()
         StationHandle& station = addStation(services_.stations.CreateStation(*this));
         station.SetPosIndex(i - 1);
         station.ChildLoad(settings_->InitFile(), i, false);
+    }
+    // Never save what was not loaded: a save would erase the station sections the start missed.
+    const std::string notice = UnloadedSettingsNotice(settings_->InitFile(), stations);
+    if (!notice.empty()) {
+        settings_->ProtectFile(notice);
+        log_.MainWindowLine(notice);
+        services_.messages.ShowMessage(notice);
     }
 }
 
