@@ -62,7 +62,7 @@ struct FaultySession {
     }
 
     MemoryLink link;
-    LineFaults faults;
+    RandomFaults faults;
     TWsComPort port;
     TXmProtocol engine;
     int relay = -1;
