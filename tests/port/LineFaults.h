@@ -105,12 +105,16 @@ private:
 // blockLength 0: a line that carries answers only, every byte a unit of its own.
 class DetectableFaults final : public LineFaults {
 public:
+    enum class Doubling { Allowed, Never };
+
     // On average one fault in `oneIn` units, at most `budget` in all.
-    DetectableFaults(unsigned seed, int budget, unsigned oneIn, std::size_t blockLength)
+    DetectableFaults(
+        unsigned seed, int budget, unsigned oneIn, std::size_t blockLength, Doubling doubling = Doubling::Allowed)
         : random_(seed)
         , budget_(budget)
         , oneIn_(oneIn)
         , blockLength_(blockLength)
+        , doubling_(doubling)
     { }
 
 private:
@@ -125,7 +129,7 @@ private:
         if (target_ > 0)
             return { Fault::Flip, bit };
         static constexpr Fault atStart[] = { Fault::Drop, Fault::Flip, Fault::Twice };
-        return { atStart[random_() % 3], bit };
+        return { atStart[random_() % (doubling_ == Doubling::Allowed ? 3 : 2)], bit };
     }
 
     void startUnit(char c)
@@ -145,6 +149,7 @@ private:
     int budget_;
     unsigned oneIn_;
     std::size_t blockLength_;
+    Doubling doubling_;
     std::size_t left_ = 0;
     std::size_t position_ = 0;
     std::size_t target_ = noFault;
