@@ -31,7 +31,7 @@ enum class Sender { Ours, Simulated };
 struct Peers {
     Sender sender = Sender::Ours;
     BlockCheck check = BlockCheck::Crc16; // what the receiver asks for
-    int senderWait = 220; // ticks our sender waits for a reply before it sends a block again
+    int senderWait = 220; // ticks our sender waits for a reply (the simulated one waits 10 s)
     int receiverWait = 220; // ticks the receiver waits for a block
 
     std::string name() const
