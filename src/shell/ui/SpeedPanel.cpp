@@ -36,6 +36,9 @@ SpeedPanel::SpeedPanel(QWidget* parent)
         button->setIconSize(QSize(side - 8, side - 8));
         button->setFixedSize(side + 4, side + 4);
         button->setAutoRaise(true);
+        // As speed buttons do, they never take the focus: a button disabled under the focus
+        // would pass it on into another station's window and make that one the active station.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(false);
         button->setVisible(b.visible);
         connect(button, &QToolButton::clicked, this, [this, name = QString(b.name)] { emit clicked(name); });

@@ -13,10 +13,14 @@
 namespace talvix {
 namespace {
 
+// The page holds the most text of the window: tight margins and a slightly smaller font keep
+// the captions within the fixed width.
+constexpr double FontShare = 0.9;
+
 QVBoxLayout* groupLayout(QGroupBox* group)
 {
     auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(4, 2, 4, 2);
+    column->setContentsMargins(1, 0, 0, 1);
     column->setSpacing(0);
     return column;
 }
@@ -28,9 +32,12 @@ DataPage::DataPage(TMDIChild& child, QWidget* parent)
     , child_(child)
 {
     setObjectName("DataPage");
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() * FontShare);
+    setFont(smaller);
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(3, 2, 3, 3);
-    grid->setSpacing(2);
+    grid->setContentsMargins(0, 1, 0, 2);
+    grid->setSpacing(1);
     ZielDateiGroup = radioGroup(
         "ZielDateiGroup", "Zieldatei :", "Sammel-Datei 'Talvix.dat'", "Generierung mit Serien-Nr.", ziel_);
     NachReceiveGroup = radioGroup("NachReceiveGroup", "Nach Datenempfang :", "Übertragungs-Sperre setzen",

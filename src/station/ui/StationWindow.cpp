@@ -58,7 +58,10 @@ StationWindow::StationWindow(TMDIChild& child, std::unique_ptr<StationWindowHost
     , menus_(BuildStationMenus(this))
 {
     setObjectName("TMDIChild");
+    // Its texts were laid out for a narrow sans-serif: Arial where there is one, else a font of
+    // the same widths, else a condensed one, so that captions fit the fixed size.
     QFont designed = font();
+    designed.setFamilies({ "Arial", "Liberation Sans", "Arimo", "DejaVu Sans Condensed" });
     designed.setPointSizeF(FontPoints);
     setFont(designed);
     buildLayout();

@@ -40,6 +40,8 @@ class TMDIChild;
 struct TlvDatSizeDisplay;
 
 class StationWindow final : public QWidget, public StationView {
+    Q_OBJECT
+
 public:
     StationWindow(TMDIChild& child, std::unique_ptr<StationWindowHost> host, QWidget* parent = nullptr);
     ~StationWindow() override;
