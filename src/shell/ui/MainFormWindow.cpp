@@ -225,12 +225,13 @@ bool MainFormWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Centred one above the other in the upper half of the area.
+// Centred one above the other, below the middle of the area, where the first station windows
+// (from the top left) leave them visible longest.
 void MainFormWindow::placeLabels()
 {
     const QWidget* area = mdi_->viewport();
     const int gap = Label1_->height() / 4;
-    const int top = std::max(0, area->height() / 3 - Label1_->height() - gap / 2);
+    const int top = std::max(0, area->height() * 2 / 3 - Label1_->height() - gap / 2);
     Label1_->move((area->width() - Label1_->width()) / 2, top);
     Label2_->move((area->width() - Label2_->width()) / 2, top + Label1_->height() + gap);
 }
