@@ -5,6 +5,7 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "GuiDialogs.h"
 #include "platform/SignalPipe.h"
@@ -12,6 +13,7 @@
 #include "platform/qt/QtProcessStarter.h"
 #include "shell/SettingsLayout.h"
 #include "shell/TMainForm.h"
+#include "shell/headless/HeadlessReport.h"
 #include "shell/ui/MainFormWindow.h"
 #include "station/StandardStationFactory.h"
 #include "station/ui/WindowedStationFactory.h"
@@ -57,7 +59,15 @@ int RunWindowed(const WindowedOptions& options)
     GuiDialogs dialogs(boxTexts, std::cerr);
     QtProcessStarter processes;
     MainFormWindow window;
-    StandardStationFactory engines(loop, dialogs.messages, dialogs.ports, &dialogs.selectPort);
+    StreamHeadlessReport report(std::cout);
+    std::optional<ReportedStationActivity> activity;
+    if (options.report) {
+        // As with --headless: a reader that goes away only loses the lines.
+        std::signal(SIGPIPE, SIG_IGN);
+        activity.emplace(report);
+    }
+    StandardStationFactory engines(
+        loop, dialogs.messages, dialogs.ports, &dialogs.selectPort, activity ? &*activity : nullptr);
     WindowedStationFactory stations(engines, window, dialogs.help);
     TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password, dialogs.options,
                        dialogs.files, processes, window, stations },

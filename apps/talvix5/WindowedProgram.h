@@ -12,6 +12,7 @@ namespace talvix {
 struct WindowedOptions {
     std::string settingsArgument; // empty: the default settings file
     QString screenshot; // not empty: a picture of the window is saved there as it closes
+    bool report = false; // the station lines of --headless on standard output as well
 };
 
 // The exit status: 0 after an orderly end, 1 when the start failed (the reason has been shown).

@@ -134,6 +134,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption screenshot("screenshot", "With the window: save a picture of it (PNG) as it closes.",
         "file");
     parser.addOption(screenshot);
+    const QCommandLineOption report(
+        "report", "With the window: print the station lines of --headless on standard output as well.");
+    parser.addOption(report);
     parser.addPositionalArgument(
         "settings", "The settings file (default: Talvix5.ini in the settings folder).", "[settings file]");
     parser.process(*app);
@@ -145,6 +148,6 @@ int main(int argc, char* argv[])
     }
     const std::string settings = positional.isEmpty() ? std::string() : rawArgument(argc, argv, positional.front());
     if (window)
-        return RunWindowed({ settings, parser.value(screenshot) });
+        return RunWindowed({ settings, parser.value(screenshot), parser.isSet(report) });
     return runHeadless(settings);
 }

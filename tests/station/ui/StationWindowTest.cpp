@@ -49,6 +49,15 @@ TEST(StationWindow, TheMenuBarShowsTheCurrentStationsMenuAndTheMainMenuWithoutOn
     }
     SavePicture(rig.window, "station-menu-in-main-window");
 
+    // The "&Station" menu lists the open stations, the current one checked.
+    QMenu* windowItems = rig.stationWindow(1).stationMenus().WindowItems;
+    emit windowItems->aboutToShow();
+    QStringList listed;
+    for (const QAction* item : windowItems->actions())
+        if (item->isCheckable() && item->text().contains("STATION"))
+            listed << item->text() + (item->isChecked() ? " *" : "");
+    EXPECT_EQ(listed, QStringList({ "&1 STATION #1 *", "&2 STATION #2" }));
+
     rig.form.CloseStation(rig.station(1));
     rig.form.CloseStation(rig.station(1)); // the former station 2, renumbered
     ProcessEvents();
