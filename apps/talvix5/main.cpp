@@ -107,8 +107,9 @@ int main(int argc, char* argv[])
 {
     const bool window = opensWindow(argc, argv);
     if (window && !displayAvailable()) {
-        std::cerr << "talvix5: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Run the stations without a window with: talvix5 --headless [settings file]\n";
+        std::cerr
+            << "talvix5: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+               "Run the stations without a window with: talvix5 --headless [settings file]\n";
         return UsageError;
     }
     const std::unique_ptr<QCoreApplication> app
@@ -131,8 +132,8 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption headless("headless", "Run the stations without a window.");
     parser.addOption(headless);
-    const QCommandLineOption screenshot("screenshot", "With the window: save a picture of it (PNG) as it closes.",
-        "file");
+    const QCommandLineOption screenshot(
+        "screenshot", "With the window: save a picture of it (PNG) as it closes.", "file");
     parser.addOption(screenshot);
     const QCommandLineOption report(
         "report", "With the window: print the station lines of --headless on standard output as well.");

@@ -18,8 +18,8 @@
 #include "shell/StationHandle.h"
 #include "shell/TMainForm.h"
 #include "station/PortDialogs.h"
-#include "station/StationFrame.h"
 #include "station/StationActivity.h"
+#include "station/StationFrame.h"
 #include "station/TMDIChild.h"
 
 namespace talvix {

@@ -24,12 +24,6 @@ constexpr auto StartLimit = 10s;
 // Start, three status polls (about 2.4 s) and a short XModem transfer take a few seconds.
 constexpr auto ReceptionLimit = 30s;
 
-std::string artifactFolder()
-{
-    const char* folder = std::getenv("TALVIX_TEST_ARTIFACTS");
-    return folder && *folder ? folder : std::filesystem::temp_directory_path().string();
-}
-
 TEST(WindowedTalvix5, ReceivesIntoTheDataFolderAndLeavesAPictureOfItsWindow)
 {
     const auto xvfb = FindProgram("Xvfb");
@@ -57,12 +51,12 @@ TEST(WindowedTalvix5, ReceivesIntoTheDataFolderAndLeavesAPictureOfItsWindow)
               "WsPort="
             + port + "\nAutoRec=1\nDataPath=" + (root / "data/") + "\nDataFileName=net-%S-###.txt\n");
     // The German texts in the settings folder, so the picture shows what a user sees.
-    if (const char* source = std::getenv("TALVIX_SOURCE_DIR")) {
-        std::filesystem::create_directories(root / "xdg/Talvix5/settings");
-        std::filesystem::copy_file(std::string(source) + "/data/Talvix5.lng", root / "xdg/Talvix5/settings/Talvix5.lng");
-    }
-    const std::string picture = artifactFolder() + "/talvix5-window.png";
-    std::filesystem::create_directories(artifactFolder());
+    std::filesystem::create_directories(root / "xdg/Talvix5/settings");
+    std::filesystem::copy_file(
+        std::string(TALVIX_TEST_SOURCE_DIR) + "/data/Talvix5.lng", root / "xdg/Talvix5/settings/Talvix5.lng");
+    const std::string artifacts = TALVIX_TEST_ARTIFACTS_DIR;
+    const std::string picture = artifacts + "/talvix5-window.png";
+    std::filesystem::create_directories(artifacts);
     std::filesystem::remove(picture);
     ChildProcess talvix5(TALVIX5_BINARY, { "--screenshot", picture, root / "Talvix5.ini" },
         { "DISPLAY=:" + *number, "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=" + root.path(),

@@ -178,8 +178,7 @@ void MainFormWindow::HideApplication()
     }
     showMinimized();
     if (form_)
-        form_->AddMsg2Log(
-            0, 0, "", "", "no system tray on this desktop: started minimised instead of as a tray icon");
+        form_->AddMsg2Log(0, 0, "", "", "no system tray on this desktop: started minimised instead of as a tray icon");
 }
 
 void MainFormWindow::toggleShown()

@@ -25,7 +25,8 @@ void MainFormWindow::addStationWindow(StationSubWindow* window)
         if (menu->objectName() == "WindowItems")
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { listStations(*menu); });
     // A station that goes leaves another one current, or none.
-    connect(window, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &MainFormWindow::showCurrentMenus); });
+    connect(
+        window, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &MainFormWindow::showCurrentMenus); });
     window->show();
     window->fitToContent();
     mdi_->setActiveSubWindow(window);

@@ -61,8 +61,8 @@ TypeLook lookOf(TMsgDlgType type)
 
 void QtMessageDialogs::ShowMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle, toQString(text), QMessageBox::NoButton,
-        QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::NoIcon, ApplicationTitle, toQString(text), QMessageBox::NoButton, QApplication::activeWindow());
     run(box, mbOK);
 }
 

@@ -38,10 +38,10 @@ DataPage::DataPage(TMDIChild& child, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 1, 0, 2);
     grid->setSpacing(1);
-    ZielDateiGroup = radioGroup(
-        "ZielDateiGroup", "Zieldatei :", "Sammel-Datei 'Talvix.dat'", "Generierung mit Serien-Nr.", ziel_);
-    NachReceiveGroup = radioGroup("NachReceiveGroup", "Nach Datenempfang :", "Übertragungs-Sperre setzen",
-        "Datenspeicher löschen", nach_);
+    ZielDateiGroup
+        = radioGroup("ZielDateiGroup", "Zieldatei :", "Sammel-Datei 'Talvix.dat'", "Generierung mit Serien-Nr.", ziel_);
+    NachReceiveGroup = radioGroup(
+        "NachReceiveGroup", "Nach Datenempfang :", "Übertragungs-Sperre setzen", "Datenspeicher löschen", nach_);
     FrameGroup = new QGroupBox("Speichen von  :", this);
     FrameGroup->setObjectName("FrameGroup");
     groupLayout(FrameGroup);

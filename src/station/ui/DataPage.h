@@ -35,8 +35,8 @@ public:
     QPushButton* DataOKBtn;
 
 private:
-    QGroupBox* radioGroup(const char* name, const char* title, const char* item0, const char* item1,
-        QButtonGroup*& buttons);
+    QGroupBox* radioGroup(
+        const char* name, const char* title, const char* item0, const char* item1, QButtonGroup*& buttons);
     QCheckBox* check(QGroupBox* group, const char* name, const char* text);
     void wire();
 

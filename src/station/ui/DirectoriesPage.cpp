@@ -60,7 +60,8 @@ DirectoriesPage::DirectoriesPage(TMDIChild& child, QWidget* parent)
     grid->addWidget(DirOkBtn, 6, 0, 1, 2, Qt::AlignRight | Qt::AlignBottom);
     grid->setRowStretch(6, 1);
 
-    connect(SelectDirBtn1, &QPushButton::clicked, this, [this, &s] { SelectDirBtn1Click(EditDataPath, s.EditDataPath); });
+    connect(
+        SelectDirBtn1, &QPushButton::clicked, this, [this, &s] { SelectDirBtn1Click(EditDataPath, s.EditDataPath); });
     connect(SelectDirBtn2, &QPushButton::clicked, this,
         [this, &s] { SelectDirBtn1Click(EditUpdatePath, s.EditUpdatePath); });
     connect(DirOkBtn, &QPushButton::clicked, this, [this] { child_.DirectoriesOkBtnClick(); });

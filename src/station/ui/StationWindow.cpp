@@ -103,7 +103,8 @@ void StationWindow::buildLayout()
     DirectoriesPage_ = new DirectoriesPage(child_, Book_);
     DirPage_ = new DirPage(Book_);
     // In the order of TBookPage.
-    for (QWidget* page : std::initializer_list<QWidget*> { StatusPage_, CmdPage_, DataPage_, DirectoriesPage_, DirPage_ })
+    for (QWidget* page :
+        std::initializer_list<QWidget*> { StatusPage_, CmdPage_, DataPage_, DirectoriesPage_, DirPage_ })
         Book_->addWidget(page);
     inside->addWidget(Book_);
     column->addWidget(AktivPanel);
@@ -136,7 +137,8 @@ void StationWindow::SetMenuText()
 
 void StationWindow::onTriggered(QAction* item, std::function<void()> run)
 {
-    connect(item, &QAction::triggered, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
+    connect(
+        item, &QAction::triggered, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
 }
 
 void StationWindow::connectMenus()
@@ -171,7 +173,8 @@ void StationWindow::connectMenus()
 void StationWindow::connectPanels()
 {
     const auto later = [this](Panel* panel, std::function<void()> run) {
-        connect(panel, &Panel::doubleClicked, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
+        connect(
+            panel, &Panel::doubleClicked, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
     };
     later(StatusPage_->B_Com, [this] { child_.SioPageItemClick(); });
     later(StatusPage_->B_Datei, [this] { child_.DataPageItemClick(); });
@@ -203,8 +206,8 @@ void StationWindow::renderAll()
 {
     for (std::size_t i = 0; i < TextItemCount; ++i)
         render(static_cast<TViewItem>(i));
-    for (TViewItem item : { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::Book,
-             TViewItem::Gauge1 })
+    for (TViewItem item :
+        { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::Book, TViewItem::Gauge1 })
         render(item);
     if (child_.Presentation.functionGroup() != 0)
         render(TViewItem::FunctionGroup);
@@ -343,7 +346,8 @@ void StationWindow::applyFunctionGroup(int group)
                 host_->setMainControlEnabled(std::string(row.name), enabled);
             continue;
         }
-        QObject* control = findChild<QObject*>(QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+        QObject* control
+            = findChild<QObject*>(QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
         if (auto* menu = qobject_cast<QMenu*>(control))
             menu->menuAction()->setEnabled(enabled);
         else if (auto* item = qobject_cast<QAction*>(control))

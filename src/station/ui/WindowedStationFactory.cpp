@@ -84,8 +84,7 @@ std::unique_ptr<StationHandle> WindowedStationFactory::shown(
     TMainForm& owner, std::unique_ptr<TMDIChildStation> station)
 {
     TMDIChild& child = station->Child();
-    auto* content
-        = new StationWindow(child, std::make_unique<MainFormStationHost>(owner, window_, help_, *station));
+    auto* content = new StationWindow(child, std::make_unique<MainFormStationHost>(owner, window_, help_, *station));
     auto* frame = new StationSubWindow(*station, *content, content);
     // The saved place follows the window wherever the user puts it.
     frame->onMoved = [&child](int left, int top) {

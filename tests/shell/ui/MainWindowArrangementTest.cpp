@@ -37,8 +37,8 @@ public:
 // A fake station shown in a real sub-window of the given outer size.
 class FramedStation final : public FakeStation {
 public:
-    FramedStation(std::shared_ptr<FakeStationState> state, std::vector<std::string>& journal, MainFormWindow& main,
-        QSize outer)
+    FramedStation(
+        std::shared_ptr<FakeStationState> state, std::vector<std::string>& journal, MainFormWindow& main, QSize outer)
         : FakeStation(std::move(state), journal)
         , frame_(new StationSubWindow(*this, view_, new QWidget))
     {
@@ -91,8 +91,8 @@ protected:
                 + std::to_string(stations) + "\n" + mainWnd);
         window = std::make_unique<MainFormWindow>();
         factory = std::make_unique<FramedFactory>(*window);
-        form = std::make_unique<TMainForm>(MainFormServices { loop, messages, boxTexts, passwords, options, files,
-                                               processes, *window, *factory },
+        form = std::make_unique<TMainForm>(
+            MainFormServices { loop, messages, boxTexts, passwords, options, files, processes, *window, *factory },
             root / "prog", "");
         window->attach(*form, help);
         ASSERT_TRUE(form->FormCreate());

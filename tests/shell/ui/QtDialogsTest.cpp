@@ -81,8 +81,8 @@ TEST_F(QtMessageBoxes, TitlesButtonsAndAnswersComeFromTheCatalogue)
         { TMsgDlgType::mtConfirmation, mbYes | mbNo, "", TModalResult::mrNo, "Bestätigen", { "&Ja", "&Nein" } },
         // A key missing from the file shows the key.
         { TMsgDlgType::mtError, mbOK, "SMsgDlgOK", TModalResult::mrOk, "Fehler", { "SMsgDlgOK" } },
-        { TMsgDlgType::mtWarning, mbAbort | mbRetry | mbIgnore, "SMsgDlgRetry", TModalResult::mrRetry,
-            "SMsgDlgWarning", { "SMsgDlgAbort", "SMsgDlgRetry", "SMsgDlgIgnore" } },
+        { TMsgDlgType::mtWarning, mbAbort | mbRetry | mbIgnore, "SMsgDlgRetry", TModalResult::mrRetry, "SMsgDlgWarning",
+            { "SMsgDlgAbort", "SMsgDlgRetry", "SMsgDlgIgnore" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.press);

@@ -57,13 +57,12 @@ TEST(FunctionGroupWindow, EachPhaseEnablesExactlyItsControls)
         return a;
     };
     const Phase phases[] = {
-        { "offline", OffLine,
-            with(plus(arranging, { "miAddSerialPort", "miDeleteSerialPort", "DataPageItem" })),
+        { "offline", OffLine, with(plus(arranging, { "miAddSerialPort", "miDeleteSerialPort", "DataPageItem" })),
             { "DataDlgBtn", "ExitBtn" } },
         { "online", Status,
             with(plus(arranging,
-                { "DataPageItem", "CmdPageItems", "UpdateItem", "TabelleLadenItem", "ConfigEditItem",
-                    "ConfigLoadItem", "B_SNr", "B_Rec", "ReceiveItem" })),
+                { "DataPageItem", "CmdPageItems", "UpdateItem", "TabelleLadenItem", "ConfigEditItem", "ConfigLoadItem",
+                    "B_SNr", "B_Rec", "ReceiveItem" })),
             { "ReceiveBtn", "DataDlgBtn", "CmdDlgBtn", "ExitBtn" } },
         { "receiving", DataReceive, with({ "AbbrechenItem" }), {} },
         { "utilities page", CmdPageMode, {}, { "StatusDlgBtn", "ExitBtn" } },

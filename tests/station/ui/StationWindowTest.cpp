@@ -77,7 +77,9 @@ TEST(StationWindow, ShowsWhatTheEngineHolds)
     EXPECT_EQ(rig.frame(1).windowTitle(), "STATION #1");
     p.setText(TViewItem::B_AP, "SCAN1 1.23");
     p.setText(TViewItem::B_SNr, "100001");
-    p.setText(TViewItem::B_Art, "MDE \xDC" "1"); // Windows-1252 from the terminal: "Ü"
+    p.setText(TViewItem::B_Art,
+        "MDE \xDC"
+        "1"); // Windows-1252 from the terminal: "Ü"
     p.setText(TViewItem::B_Message, "Daten bereit");
     p.setDSVisible(true);
     p.setText(TViewItem::B_DS, "DEC 2.0");

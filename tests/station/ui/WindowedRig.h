@@ -29,19 +29,18 @@ namespace talvix::test {
 
 inline std::string SourceFile(const std::string& relative)
 {
-    const char* dir = std::getenv("TALVIX_SOURCE_DIR");
-    return std::string(dir ? dir : ".") + "/" + relative;
+    return std::string(TALVIX_TEST_SOURCE_DIR) + "/" + relative;
 }
 
 class WindowedRig {
 public:
     // languageFile: relative to the source folder; stations: how many network stations.
-    explicit WindowedRig(int stationCount, const std::string& languageFile = "data/Talvix5.lng",
-        const std::string& mainWnd = "")
+    explicit WindowedRig(
+        int stationCount, const std::string& languageFile = "data/Talvix5.lng", const std::string& mainWnd = "")
     {
         std::filesystem::create_directories(root / "prog");
-        std::filesystem::copy_file(SourceFile(languageFile), root / "prog/Talvix5.lng",
-            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            SourceFile(languageFile), root / "prog/Talvix5.lng", std::filesystem::copy_options::overwrite_existing);
         std::string sections;
         for (int n = 1; n <= stationCount; ++n)
             sections += "[STATION" + std::to_string(n)
@@ -109,8 +108,8 @@ public:
     MainFormWindow window;
     StandardStationFactory engines { loop, messages, portDialogs, nullptr };
     WindowedStationFactory stations { engines, window, help };
-    TMainForm form { MainFormServices { loop, messages, boxTexts, password, options, files, processes, window,
-                         stations },
+    TMainForm form { MainFormServices {
+                         loop, messages, boxTexts, password, options, files, processes, window, stations },
         root / "prog", "" };
 };
 
