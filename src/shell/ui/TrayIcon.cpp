@@ -30,9 +30,10 @@ TrayIcon::TrayIcon(QObject* parent, std::function<bool()> shown)
     icon_->setContextMenu(menu_);
 }
 
-// The menu has no parent widget to go with.
+// The menu has no parent widget to go with; the icon that shows it goes first.
 TrayIcon::~TrayIcon()
 {
+    delete icon_;
     delete menu_;
 }
 

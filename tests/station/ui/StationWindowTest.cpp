@@ -112,6 +112,17 @@ TEST(StationWindow, ShowsWhatTheEngineHolds)
     SavePicture(rig.frame(1), "station-window-status-page");
 }
 
+TEST(StationWindow, StandsAtItsSavedPlaceWhichFollowsTheUsersMoves)
+{
+    WindowedRig rig(1, "data/Talvix5.lng", "XPos=40\nYPos=30\n");
+    rig.start();
+    EXPECT_EQ(rig.frame(1).pos(), QPoint(40, 30));
+    EXPECT_EQ(rig.station(1).Bounds(), (WindowBounds { 40, 30, rig.frame(1).width(), rig.frame(1).height() }));
+    rig.frame(1).move(120, 70);
+    const StationSettings& saved = WindowedRig::engine(rig.station(1)).Settings;
+    EXPECT_EQ(std::make_pair(saved.Left, saved.Top), std::make_pair(120, 70));
+}
+
 TEST(StationWindow, TheTransferOptionsPageShowsAndTakesTheSettings)
 {
     WindowedRig rig(1);

@@ -34,20 +34,21 @@ inline std::string SourceFile(const std::string& relative)
 
 class WindowedRig {
 public:
-    // languageFile: relative to the source folder; stations: how many network stations.
+    // languageFile: relative to the source folder; stationCount: how many network stations, each
+    // with the further keys stationKeys.
     explicit WindowedRig(
-        int stationCount, const std::string& languageFile = "data/Talvix5.lng", const std::string& mainWnd = "")
+        int stationCount, const std::string& languageFile = "data/Talvix5.lng", const std::string& stationKeys = "")
     {
         std::filesystem::create_directories(root / "prog");
         std::filesystem::copy_file(
             SourceFile(languageFile), root / "prog/Talvix5.lng", std::filesystem::copy_options::overwrite_existing);
         std::string sections;
         for (int n = 1; n <= stationCount; ++n)
-            sections += "[STATION" + std::to_string(n)
-                + "]\nCom=0\nWinsock=1\nWsAddress=127.0.0.1\nWsPort=1\nDataPath=" + root.path() + "/data/\n";
+            sections += "[STATION" + std::to_string(n) + "]\nCom=0\nWinsock=1\nWsAddress=127.0.0.1\nWsPort=1\nDataPath="
+                + root.path() + "/data/\n" + stationKeys;
         WriteFile(root / "prog/Talvix5.ini",
-            "[MainWnd]\nVersion=500\nLogLevel=0\nWidth=700\nHeight=500\n" + mainWnd
-                + "ChildNo=" + std::to_string(stationCount) + "\n" + sections);
+            "[MainWnd]\nVersion=500\nLogLevel=0\nWidth=700\nHeight=500\nChildNo=" + std::to_string(stationCount) + "\n"
+                + sections);
     }
 
     // The logic goes without FormClose: closing real stations would only cost time here.
