@@ -302,7 +302,7 @@ void TMainForm::TilePlace(StationHandle& station)
         held.push_back(other->PosIndex());
     const int cell = FreeTileCell(held, stations_.count());
     const WindowBounds own = station.Bounds();
-    const WindowOrigin origin = TileCellOrigin(cell, settings_->Width, own.Width, own.Height);
+    const WindowOrigin origin = TileCellOrigin(cell, services_.view.OuterWidth(), own.Width, own.Height);
     station.MoveTo(origin.Left, origin.Top);
     station.SetPosIndex(cell);
 }

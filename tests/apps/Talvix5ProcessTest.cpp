@@ -1,5 +1,5 @@
 // The built talvix5 run as a process: the headless run ended by a signal, and the runs that end
-// at once (no settings file, no --headless, --help, --version).
+// at once (no settings file, no display for the window, --help, --version).
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,12 @@ namespace {
 class Talvix5Process : public ::testing::Test {
 protected:
     // Nothing of the user's own folders is touched: the data folder lies in the scratch folder.
+    // Without a display: the window cannot open.
     ChildProcess run(const std::vector<std::string>& arguments)
     {
-        return ChildProcess(TALVIX5_BINARY, arguments, { "HOME=" + root.path(), "XDG_DATA_HOME=" + (root / "xdg") });
+        return ChildProcess(TALVIX5_BINARY, arguments,
+            { "HOME=" + root.path(), "XDG_DATA_HOME=" + (root / "xdg"), "DISPLAY=", "WAYLAND_DISPLAY=",
+                "QT_QPA_PLATFORM=" });
     }
     std::string logText() const
     {
@@ -129,8 +132,9 @@ TEST_P(EndsAtOnce, WithItsStatusAndText)
 INSTANTIATE_TEST_SUITE_P(Runs, EndsAtOnce,
     ::testing::Values(OneShotCase { "MissingSettings", { "--headless", "<missing>" }, 1, true,
                           "talvix5: Initialization File not found!\n" },
-        OneShotCase { "Windowed", {}, 2, true, "talvix5 --headless [settings file]" },
-        OneShotCase { "WindowedWithSettings", { "<missing>" }, 2, true, "talvix5 --headless [settings file]" },
+        OneShotCase { "WindowWithoutDisplay", {}, 2, true, "there is no display to open the window on" },
+        OneShotCase { "WindowWithSettingsWithoutDisplay", { "<missing>" }, 2, true,
+            "talvix5 --headless [settings file]" },
         OneShotCase { "Help", { "--help" }, 0, false, "--headless" },
         OneShotCase { "Version", { "--version" }, 0, false, std::string("talvix5 ") + TALVIX_VERSION + "\n" }),
     [](const auto& c) { return std::string(c.param.name); });
