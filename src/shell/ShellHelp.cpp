@@ -1,0 +1,89 @@
+#include "shell/ShellHelp.h"
+
+#include <filesystem>
+
+namespace talvix {
+
+namespace {
+
+const char* const ApplicationTitle = "Talvix5";
+
+std::string withPath(std::string text, const std::string& path)
+{
+    const std::size_t at = text.find("%s");
+    if (at == std::string::npos)
+        return text + " " + path;
+    return text.replace(at, 2, path);
+}
+
+} // namespace
+
+std::string HelpContentsFile(const std::string& SettingsPath)
+{
+    return SettingsPath + ApplicationTitle + ".pdf";
+}
+
+std::string HelpManualFile(const std::string& SettingsPath)
+{
+    return SettingsPath + "Bedienungsanleitung_Brennor.pdf";
+}
+
+std::string HelpShortManualFile(const std::string& SettingsPath)
+{
+    return SettingsPath + "Kurzanleitung_Brennor.pdf";
+}
+
+ShellHelp::ShellHelp(std::function<std::string()> settingsPath, TextLookup GetText, DocumentOpener& documents,
+    MessageDialogs& messages, AboutBoxView& about)
+    : settingsPath_(std::move(settingsPath))
+    , GetText_(std::move(GetText))
+    , documents_(documents)
+    , messages_(messages)
+    , about_(about)
+{ }
+
+void ShellHelp::HelpInhaltItemClick()
+{
+    openDocument(HelpContentsFile(settingsPath_()));
+}
+
+void ShellHelp::HelpManualItemClick()
+{
+    openDocument(HelpManualFile(settingsPath_()));
+}
+
+void ShellHelp::HelpSortManualItemClick()
+{
+    openDocument(HelpShortManualFile(settingsPath_()));
+}
+
+void ShellHelp::HelpAboutItemClick()
+{
+    about_.ShowAboutBox();
+}
+
+void ShellHelp::HelpHandler(int /*HelpContext*/)
+{
+    HelpInhaltItemClick();
+}
+
+bool ShellHelp::openDocument(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        tell("msg_HelpFileMissing", "Die Datei %s ist nicht vorhanden.", path);
+        return false;
+    }
+    if (!documents_.OpenDocument(path)) {
+        tell("msg_HelpFileNotOpened", "Die Datei %s kann nicht angezeigt werden.", path);
+        return false;
+    }
+    return true;
+}
+
+void ShellHelp::tell(const std::string& key, const std::string& defaultText, const std::string& path)
+{
+    messages_.MessageDlg(withPath(GetText_(key, defaultText), path), TMsgDlgType::mtError, mbOK);
+}
+
+} // namespace talvix
