@@ -8,14 +8,6 @@ namespace {
 
 const char* const ApplicationTitle = "Talvix5";
 
-std::string withPath(std::string text, const std::string& path)
-{
-    const std::size_t at = text.find("%s");
-    if (at == std::string::npos)
-        return text + " " + path;
-    return text.replace(at, 2, path);
-}
-
 } // namespace
 
 std::string HelpContentsFile(const std::string& SettingsPath)
@@ -83,7 +75,7 @@ bool ShellHelp::openDocument(const std::string& path)
 
 void ShellHelp::tell(const std::string& key, const std::string& defaultText, const std::string& path)
 {
-    messages_.MessageDlg(withPath(GetText_(key, defaultText), path), TMsgDlgType::mtError, mbOK);
+    messages_.MessageDlg(FillPlaceholder(GetText_(key, defaultText), path), TMsgDlgType::mtError, mbOK);
 }
 
 } // namespace talvix

@@ -10,6 +10,7 @@
 
 #include "platform/DocumentOpener.h"
 #include "platform/MessageDialogs.h"
+#include "platform/TextLookup.h"
 #include "shell/HelpCommands.h"
 
 namespace talvix {
@@ -25,8 +26,6 @@ public:
     virtual ~AboutBoxView() = default;
     virtual void ShowAboutBox() = 0;
 };
-
-using TextLookup = std::function<std::string(const std::string& Ident, const std::string& Default)>;
 
 class ShellHelp final : public HelpCommands {
 public:
