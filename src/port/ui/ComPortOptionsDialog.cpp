@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,7 +56,9 @@ ComPortOptionsDialog::ComPortOptionsDialog(
     edPort = named(new QLineEdit(lb_WinsockOption), "edPort");
     static const QRegularExpression ipv4(R"(^((25[0-5]|2[0-4]\d|1?\d?\d)(\.(?!$)|$)){0,4}$)");
     edIPAddr->setValidator(new QRegularExpressionValidator(ipv4, edIPAddr));
-    edPort->setValidator(new QIntValidator(0, 65535, edPort));
+    // QIntValidator would let 70000 stand as "intermediate"; a TCP port is 0 to 65535.
+    static const QRegularExpression tcpPort(R"(^(6553[0-5]|655[0-2]\d|65[0-4]\d\d|6[0-4]\d{3}|[1-5]\d{4}|\d{1,4})?$)");
+    edPort->setValidator(new QRegularExpressionValidator(tcpPort, edPort));
     lb_IPAddr->setBuddy(edIPAddr);
     lb_IPPort->setBuddy(edPort);
     auto* network = new QGridLayout(lb_WinsockOption);
