@@ -34,6 +34,7 @@ Tdg_EditList::Tdg_EditList(QWidget* parent)
     EdListGrid->setObjectName("EdListGrid");
     EdListGrid->setHorizontalHeaderLabels({ "Item", "Old Caption", "New Caption" });
     EdListGrid->verticalHeader()->hide();
+    EdListGrid->setWordWrap(false);
     EdListGrid->horizontalHeader()->setStretchLastSection(true);
     EdListGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     EdListGrid->setAccessibleName("List items");
