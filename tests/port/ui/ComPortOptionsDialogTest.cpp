@@ -37,7 +37,7 @@ namespace {
 std::string sourceDir()
 {
     const char* dir = std::getenv("TALVIX_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : TALVIX_SOURCE_DIR_FALLBACK;
 }
 
 // A pseudo-terminal whose master side is a simulated terminal working at one baud rate: what the

@@ -24,7 +24,7 @@ namespace {
 std::string sourceDir()
 {
     const char* dir = std::getenv("TALVIX_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : TALVIX_SOURCE_DIR_FALLBACK;
 }
 
 struct Language {
