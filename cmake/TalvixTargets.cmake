@@ -30,5 +30,5 @@ function(talvix_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   talvix_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;TALVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;TALVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TALVIX_TEST_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts")
 endfunction()

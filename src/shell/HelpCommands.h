@@ -1,22 +1,26 @@
 #pragma once
-// The help menu of the main window and of every station window, and context help: the three
-// documents, the about box and the one handler every help request (F1, help buttons) reaches.
-// The windowed program opens the documents with the desktop's viewer; a station window's items
-// do exactly what the main window's do.
+// The help menu's commands, shared by the main window and every station window: the contents
+// document, the manual, the short manual and the about box. The windows only call them; what
+// each opens is the help module's business.
 
 namespace talvix {
 
 class HelpCommands {
 public:
     virtual ~HelpCommands() = default;
-    // The contents document, the manual and the short manual (PDF files in the settings folder).
-    virtual void HelpInhaltItemClick() = 0;
-    virtual void HelpManualItemClick() = 0;
-    virtual void HelpSortManualItemClick() = 0;
-    // The about box, modal.
-    virtual void HelpAboutItemClick() = 0;
-    // Context help; the help context number of the form or control does not change what is shown.
-    virtual void HelpHandler(int HelpContext) = 0;
+    virtual void contents() = 0; // HelpInhaltItem
+    virtual void manual() = 0; // HelpManualItem
+    virtual void shortManual() = 0; // HelpSortManualItem
+    virtual void about() = 0; // HelpAboutItem
+};
+
+// Until the help module is part of the program its menu items do nothing.
+class NoHelpCommands final : public HelpCommands {
+public:
+    void contents() override { }
+    void manual() override { }
+    void shortManual() override { }
+    void about() override { }
 };
 
 } // namespace talvix

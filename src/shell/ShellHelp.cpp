@@ -34,29 +34,29 @@ ShellHelp::ShellHelp(std::function<std::string()> settingsPath, TextLookup GetTe
     , about_(about)
 { }
 
-void ShellHelp::HelpInhaltItemClick()
+void ShellHelp::contents()
 {
     openDocument(HelpContentsFile(settingsPath_()));
 }
 
-void ShellHelp::HelpManualItemClick()
+void ShellHelp::manual()
 {
     openDocument(HelpManualFile(settingsPath_()));
 }
 
-void ShellHelp::HelpSortManualItemClick()
+void ShellHelp::shortManual()
 {
     openDocument(HelpShortManualFile(settingsPath_()));
 }
 
-void ShellHelp::HelpAboutItemClick()
+void ShellHelp::about()
 {
     about_.ShowAboutBox();
 }
 
-void ShellHelp::HelpHandler(int /*HelpContext*/)
+void HelpHandler(HelpCommands& help, int /*HelpContext*/)
 {
-    HelpInhaltItemClick();
+    help.contents();
 }
 
 bool ShellHelp::openDocument(const std::string& path)

@@ -2,8 +2,7 @@
 // The help menu's commands without widgets. The documents are PDF files in the settings folder:
 // the contents (the application title + ".pdf"), the manual and the short manual. A document
 // that is not there is named in an error box instead of being handed to a viewer that would fail
-// without a word; a viewer that cannot be started says so as well. Context help has no help file
-// of its own: every request opens the contents document, whatever its help context.
+// without a word; a viewer that cannot be started says so as well.
 
 #include <functional>
 #include <string>
@@ -20,6 +19,10 @@ std::string HelpContentsFile(const std::string& SettingsPath);
 std::string HelpManualFile(const std::string& SettingsPath);
 std::string HelpShortManualFile(const std::string& SettingsPath);
 
+// Context help (F1, help buttons) reaches this one handler. There is no help file of its own:
+// every request opens the contents document, whatever the help context of the window.
+void HelpHandler(HelpCommands& help, int HelpContext);
+
 // The about box, shown modally.
 class AboutBoxView {
 public:
@@ -34,11 +37,10 @@ public:
     ShellHelp(std::function<std::string()> settingsPath, TextLookup GetText, DocumentOpener& documents,
         MessageDialogs& messages, AboutBoxView& about);
 
-    void HelpInhaltItemClick() override;
-    void HelpManualItemClick() override;
-    void HelpSortManualItemClick() override;
-    void HelpAboutItemClick() override;
-    void HelpHandler(int HelpContext) override;
+    void contents() override; // HelpInhaltItemClick
+    void manual() override; // HelpManualItemClick
+    void shortManual() override; // HelpSortManualItemClick
+    void about() override; // HelpAboutItemClick
 
     // Opens one document, or tells why not; true when the viewer was asked.
     bool openDocument(const std::string& path);

@@ -1,6 +1,6 @@
 #pragma once
-// What widget tests share: one QApplication on the offscreen platform, answers to modal dialogs
-// opened by the code under test, message boxes recorded instead of shown, and screenshots.
+// What dialog tests share beyond WidgetsApp: a fixture with the application, answers to modal
+// dialogs opened by the code under test, message boxes recorded instead of shown, pictures.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/MessageDialogs.h"
+#include "support/WidgetsApp.h"
 
 namespace talvix::test {
 
@@ -23,13 +24,8 @@ class WidgetTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "widget_tests";
-        static char* argv[] = { name, nullptr };
-        if (!QApplication::instance()) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            new QApplication(argc, argv);
-        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        WidgetsApp();
     }
 };
 
@@ -66,14 +62,11 @@ public:
     std::vector<TMsgDlgType> types;
 };
 
-// Saves a picture of the widget under TALVIX_SCREENSHOT_DIR (when set), for looking at it.
+// A picture of a dialog at its natural size (SavePicture), also when it is not shown.
 inline void saveScreenshot(QWidget& widget, const std::string& name)
 {
-    const char* dir = std::getenv("TALVIX_SCREENSHOT_DIR");
-    if (!dir)
-        return;
     widget.adjustSize();
-    widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    SavePicture(widget, name);
 }
 
 } // namespace talvix::test

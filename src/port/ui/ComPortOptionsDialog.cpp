@@ -91,9 +91,9 @@ ComPortOptionsDialog::ComPortOptionsDialog(
     connect(CbComPort, &QComboBox::activated, this, [this](int index) { state_.CbComPortChange(index); });
     connect(lb_CODevice, &RadioGroup::itemClicked, this, [this](int index) { state_.lb_CODeviceClick(index); });
     connect(edIPAddr, &QLineEdit::textEdited, this,
-        [this](const QString& text) { state_.edIPAddrChange(toStdString(text)); });
+        [this](const QString& text) { state_.edIPAddrChange(fromQString(text)); });
     connect(
-        edPort, &QLineEdit::textEdited, this, [this](const QString& text) { state_.edPortChange(toStdString(text)); });
+        edPort, &QLineEdit::textEdited, this, [this](const QString& text) { state_.edPortChange(fromQString(text)); });
     connect(lb_COSearch, &QPushButton::clicked, this, [this] { state_.lb_COSearchClick(); });
     connect(lb_COOK, &QPushButton::clicked, this, [this] {
         state_.lb_COOKClick();

@@ -1,5 +1,7 @@
 #include "shell/ui/ContextHelp.h"
 
+#include "shell/ShellHelp.h"
+
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -10,7 +12,7 @@ void RouteContextHelp(QWidget& window, HelpCommands& help, int HelpContext)
 {
     auto* f1 = new QShortcut(QKeySequence::HelpContents, &window);
     f1->setContext(Qt::WindowShortcut);
-    QObject::connect(f1, &QShortcut::activated, &window, [&help, HelpContext] { help.HelpHandler(HelpContext); });
+    QObject::connect(f1, &QShortcut::activated, &window, [&help, HelpContext] { HelpHandler(help, HelpContext); });
 }
 
 } // namespace talvix

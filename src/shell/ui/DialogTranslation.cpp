@@ -71,32 +71,32 @@ ControlKind controlKindOf(const QObject& object)
 ControlText describeControl(const QObject& object)
 {
     ControlText text;
-    text.name = toStdString(object.objectName());
+    text.name = fromQString(object.objectName());
     text.kind = controlKindOf(object);
     QStringList items;
     switch (text.kind) {
     case ControlKind::MenuItem:
-        text.caption = toStdString(static_cast<const QAction&>(object).text());
+        text.caption = fromQString(static_cast<const QAction&>(object).text());
         break;
     case ControlKind::Label:
-        text.caption = toStdString(static_cast<const QLabel&>(object).text());
+        text.caption = fromQString(static_cast<const QLabel&>(object).text());
         break;
     case ControlKind::SpeedButton:
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
     case ControlKind::Button:
-        text.caption = toStdString(static_cast<const QAbstractButton&>(object).text());
+        text.caption = fromQString(static_cast<const QAbstractButton&>(object).text());
         break;
     case ControlKind::RadioGroup:
         items = static_cast<const RadioGroup&>(object).items();
         [[fallthrough]];
     case ControlKind::GroupBox:
-        text.caption = toStdString(static_cast<const QGroupBox&>(object).title());
+        text.caption = fromQString(static_cast<const QGroupBox&>(object).title());
         break;
     case ControlKind::TabSheet: {
         const auto& page = static_cast<const QWidget&>(object);
         const QTabWidget* tabs = tabWidgetOfPage(page);
-        text.caption = toStdString(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(&page))));
+        text.caption = fromQString(tabs->tabText(tabs->indexOf(const_cast<QWidget*>(&page))));
         break;
     }
     case ControlKind::TabSet: {
@@ -115,7 +115,7 @@ ControlText describeControl(const QObject& object)
         break;
     }
     for (const QString& item : items)
-        text.items.push_back(toStdString(item));
+        text.items.push_back(fromQString(item));
     return text;
 }
 

@@ -64,7 +64,7 @@ void PasswordDialog::bn_PasswordOKClick()
 {
     if (!shown_)
         return;
-    shown_->PasswordField = toStdString(PasswordField->text());
+    shown_->PasswordField = fromQString(PasswordField->text());
     if (shown_->bn_PasswordOKClick()) {
         accept();
         return;

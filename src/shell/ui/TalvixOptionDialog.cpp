@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shell/ShellHelp.h"
 #include "shell/TextCatalogue.h"
 #include "shell/ui/ContextHelp.h"
 #include "shell/ui/DialogTranslation.h"
@@ -67,18 +68,18 @@ TalvixOptionDialog::TalvixOptionDialog(
     connect(bn_OptionCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditPassword, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (shown_)
-            shown_->EditPasswordChange(toStdString(text));
+            shown_->EditPasswordChange(fromQString(text));
     });
     connect(EditEditor, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (shown_)
-            shown_->EditEditorChange(toStdString(text));
+            shown_->EditEditorChange(fromQString(text));
     });
     connect(lb_OptionWinState, &QCheckBox::clicked, this, [this] {
         if (shown_)
             shown_->lb_OptionWinStateClick();
     });
     if (help) {
-        connect(bn_OptionHelp, &QPushButton::clicked, this, [help] { help->HelpHandler(OptionsHelpContext); });
+        connect(bn_OptionHelp, &QPushButton::clicked, this, [help] { HelpHandler(*help, OptionsHelpContext); });
         RouteContextHelp(*this, *help, OptionsHelpContext);
     }
     new TextEditHook(

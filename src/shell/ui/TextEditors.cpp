@@ -41,9 +41,9 @@ bool writeTexts(const std::vector<std::pair<std::string, std::string>>& texts, c
 std::string EditTextKey(const QWidget& Form, const QObject& Sender)
 {
     if (&Sender == &Form)
-        return toStdString(Form.objectName().mid(1));
+        return fromQString(Form.objectName().mid(1));
     if (Sender.isWidgetType())
-        return toStdString(Sender.objectName());
+        return fromQString(Sender.objectName());
     return {};
 }
 
@@ -59,7 +59,7 @@ bool EditText(
     editor.setItem(Sender.objectName(), toQString(ProfileFile(LngFile).readString(Section, key, "")));
     if (editor.exec() != QDialog::Accepted)
         return false;
-    if (!writeTexts({ { key, toStdString(editor.newText()) } }, LngFile, Section, messages))
+    if (!writeTexts({ { key, fromQString(editor.newText()) } }, LngFile, Section, messages))
         return false;
     ChangeLanguage(Form, LngFile, Section);
     return true;
@@ -85,13 +85,13 @@ bool EditList(
     if (editor.exec() != QDialog::Accepted)
         return false;
     std::vector<std::pair<std::string, std::string>> texts;
-    const std::string name = toStdString(Sender.objectName());
+    const std::string name = fromQString(Sender.objectName());
     const std::vector<Tdg_EditList::Row> edited = editor.editedRows();
     for (std::size_t i = 0; i < edited.size(); ++i) {
         // A menu item is written only when its name is translatable; a list item by its index.
-        const std::string key = popupMenu ? toStdString(edited[i].key) : name + std::to_string(i);
+        const std::string key = popupMenu ? fromQString(edited[i].key) : name + std::to_string(i);
         if (!popupMenu || IsTranslatableName(key))
-            texts.emplace_back(key, toStdString(edited[i].caption));
+            texts.emplace_back(key, fromQString(edited[i].caption));
     }
     if (!writeTexts(texts, LngFile, Section, messages))
         return false;

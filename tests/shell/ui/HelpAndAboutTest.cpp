@@ -61,9 +61,9 @@ protected:
 
 TEST_F(HelpMenu, DocumentsOpenWithTheViewerAndAMissingOneIsNamed)
 {
-    help.HelpInhaltItemClick();
-    help.HelpManualItemClick();
-    help.HelpSortManualItemClick();
+    help.contents();
+    help.manual();
+    help.shortManual();
     EXPECT_EQ(documents.opened,
         (std::vector<std::string> { settingsPath + "Talvix5.pdf", settingsPath + "Bedienungsanleitung_Brennor.pdf" }));
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(HelpMenu, DocumentsOpenWithTheViewerAndAMissingOneIsNamed)
 TEST_F(HelpMenu, AViewerThatCannotStartIsReported)
 {
     documents.viewerStarts = false;
-    help.HelpManualItemClick();
+    help.manual();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].find(settingsPath + "Bedienungsanleitung_Brennor.pdf"), std::string::npos);
 }
@@ -87,7 +87,7 @@ TEST_F(HelpMenu, F1AndTheHelpButtonReachTheOneHandler)
     QTest::keyClick(&options, Qt::Key_F1);
     options.bn_OptionHelp->click();
     EXPECT_EQ(documents.opened, (std::vector<std::string>(2, settingsPath + "Talvix5.pdf")));
-    help.HelpAboutItemClick();
+    help.about();
     EXPECT_EQ(about.shown, 1);
 }
 
