@@ -3,8 +3,7 @@
 // modally and frees it. The device search opens the COM ports through the programs' own serial
 // devices on the program's event loop.
 
-#include <QPointer>
-#include <QWidget>
+class QWidget;
 #include <functional>
 #include <string>
 

@@ -4,10 +4,8 @@
 // about box). What they need of the main window is asked when they are used, so they can be made
 // before the main window has resolved its folders.
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/MessageDialogs.h"

@@ -14,7 +14,6 @@
 // closed; any other click the editor took is not passed on.
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <string>
 
