@@ -1,11 +1,10 @@
 #pragma once
 // Widget tests share one QApplication per test binary, on the platform CTest sets (offscreen).
-// Pictures of windows go to TALVIX_TEST_ARTIFACTS when it is set, so a person can look at them.
+// Pictures of windows go to the build folder's test-artifacts/, so a person can look at them.
 
 #include <QApplication>
 #include <QWidget>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,13 +28,15 @@ inline void ProcessEvents()
         QApplication::processEvents();
 }
 
+inline std::string ArtifactFolder()
+{
+    return TALVIX_TEST_ARTIFACTS_DIR;
+}
+
 inline void SavePicture(QWidget& window, const std::string& name)
 {
-    const char* folder = std::getenv("TALVIX_TEST_ARTIFACTS");
-    if (!folder || !*folder)
-        return;
-    std::filesystem::create_directories(folder);
-    window.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+    std::filesystem::create_directories(ArtifactFolder());
+    window.grab().save(QString::fromStdString(ArtifactFolder() + "/" + name + ".png"));
 }
 
 } // namespace talvix::test

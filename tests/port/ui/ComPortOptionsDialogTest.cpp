@@ -36,8 +36,7 @@ namespace {
 
 std::string sourceDir()
 {
-    const char* dir = std::getenv("TALVIX_SOURCE_DIR");
-    return dir ? dir : TALVIX_SOURCE_DIR_FALLBACK;
+    return TALVIX_TEST_SOURCE_DIR;
 }
 
 // A pseudo-terminal whose master side is a simulated terminal working at one baud rate: what the

@@ -23,8 +23,7 @@ namespace {
 
 std::string sourceDir()
 {
-    const char* dir = std::getenv("TALVIX_SOURCE_DIR");
-    return dir ? dir : TALVIX_SOURCE_DIR_FALLBACK;
+    return TALVIX_TEST_SOURCE_DIR;
 }
 
 struct Language {
