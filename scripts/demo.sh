@@ -35,7 +35,7 @@ export XDG_DATA_HOME=$demo
 home=$demo/Talvix5
 rm -rf "$home" "$demo/com40" "$demo/termsim.out"
 mkdir -p "$home/settings" "$home/data" "$home/log"
-cp data/Talvix5.lng "$home/settings/"
+cp data/Talvix5.lng data/Release.txt "$home/settings/"
 
 termsim_pid=
 talvix_pid=

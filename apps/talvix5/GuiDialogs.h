@@ -1,35 +1,54 @@
 #pragma once
-// Every dialog of the windowed program in one place, so that each can be exchanged for its real
-// window as it is built. The message boxes and the file chooser are windows already. The
-// general options, the password, the port dialogs and the "Select Port" question still answer
-// as --headless does (told on standard error), and the help menu's commands do nothing yet.
+// Every dialog of the windowed program in one place. What a dialog needs of the main window
+// (language file, folders, texts, settings file) it asks when it is used, through the form set
+// with attach(), so the dialogs can be made before the main window exists.
 
-#include <ostream>
+#include <QWidget>
 
-#include "shell/HelpCommands.h"
+#include "platform/EventLoop.h"
+#include "port/ui/QtPortDialogs.h"
+#include "port/ui/QtSelectPortDialog.h"
+#include "shell/TMainForm.h"
 #include "shell/TextCatalogue.h"
-#include "shell/headless/NonInteractiveDialogs.h"
 #include "shell/ui/QtFileDialogs.h"
 #include "shell/ui/QtMessageDialogs.h"
-#include "station/headless/HeadlessStations.h"
+#include "shell/ui/ShellDialogs.h"
 
 namespace talvix {
 
-struct GuiDialogs {
-    GuiDialogs(const MessageBoxTexts& texts, std::ostream& notices)
+class GuiDialogs {
+public:
+    GuiDialogs(EventLoop& loop, const MessageBoxTexts& texts, QWidget& window)
         : messages(texts)
-        , password(notices)
-        , options(notices)
-        , ports(notices)
-        , selectPort(notices)
+        , selectPort([&window] { return &window; })
+        , shell_({ [this] { return form().Settings().LanguageFile; }, [this] { return form().Settings().SettingsPath; },
+              [this] { return form().Settings().ProgPath; },
+              [this](const std::string& id, const std::string& fallback) { return form().GetText(id, fallback); },
+              messages, &window })
+        , ports_({ loop, [this] { return ComPortNames(&form().Settings().InitFile()); },
+              [this] { return form().Settings().LanguageFile; },
+              [this](const std::string& id, const std::string& fallback) { return form().GetText(id, fallback); },
+              messages, [&window]() -> QWidget* { return &window; } })
     { }
+
+    // The dialogs are used only after the form's FormCreate, which they ask for its settings.
+    void attach(const TMainForm& form) { form_ = &form; }
+
+    PasswordDialogView& password() { return shell_.password(); }
+    OptionsDialogView& options() { return shell_.options(); }
+    HelpCommands& help() { return shell_.help(); }
+    PortDialogs& ports() { return ports_; }
+
     QtMessageDialogs messages;
     QtFileDialogs files;
-    NonInteractivePasswordView password;
-    NonInteractiveOptionsView options;
-    HeadlessPortDialogs ports;
-    NonInteractiveSelectPort selectPort;
-    NoHelpCommands help;
+    QtSelectPortDialog selectPort;
+
+private:
+    const TMainForm& form() const { return *form_; }
+
+    const TMainForm* form_ = nullptr;
+    ShellDialogs shell_;
+    QtPortDialogs ports_;
 };
 
 } // namespace talvix

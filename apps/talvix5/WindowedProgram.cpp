@@ -14,6 +14,8 @@
 #include "shell/SettingsLayout.h"
 #include "shell/TMainForm.h"
 #include "shell/headless/HeadlessReport.h"
+#include "station/headless/HeadlessStations.h"
+#include "shell/ui/ContextHelp.h"
 #include "shell/ui/MainFormWindow.h"
 #include "station/StandardStationFactory.h"
 #include "station/ui/WindowedStationFactory.h"
@@ -22,6 +24,7 @@ namespace talvix {
 namespace {
 
 constexpr int StartFailed = 1;
+constexpr int MainWindowHelpContext = 17;
 
 // Saves what the window shows just before it closes, stations and all.
 class ScreenshotOnClose final : public QObject {
@@ -56,9 +59,9 @@ int RunWindowed(const WindowedOptions& options)
     QApplication::setApplicationDisplayName(ApplicationTitle);
     QtLoop loop;
     MessageBoxTexts boxTexts;
-    GuiDialogs dialogs(boxTexts, std::cerr);
     QtProcessStarter processes;
     MainFormWindow window;
+    GuiDialogs dialogs(loop, boxTexts, window);
     StreamHeadlessReport report(std::cout);
     std::optional<ReportedStationActivity> activity;
     if (options.report) {
@@ -67,12 +70,14 @@ int RunWindowed(const WindowedOptions& options)
         activity.emplace(report);
     }
     StandardStationFactory engines(
-        loop, dialogs.messages, dialogs.ports, &dialogs.selectPort, activity ? &*activity : nullptr);
-    WindowedStationFactory stations(engines, window, dialogs.help);
-    TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password, dialogs.options,
+        loop, dialogs.messages, dialogs.ports(), &dialogs.selectPort, activity ? &*activity : nullptr);
+    WindowedStationFactory stations(engines, window, dialogs.help());
+    TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password(), dialogs.options(),
                        dialogs.files, processes, window, stations },
         ExecutableFolder(), options.settingsArgument);
-    window.attach(form, dialogs.help);
+    dialogs.attach(form);
+    window.attach(form, dialogs.help());
+    RouteContextHelp(window, dialogs.help(), MainWindowHelpContext);
     ScreenshotOnClose screenshot(window, options.screenshot);
     QObject::connect(&window, &MainFormWindow::formClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     SignalPipe stopSignals(loop, { SIGINT, SIGTERM }, [&window](int) { window.close(); });
