@@ -84,7 +84,7 @@ else
   echo "demo: running; stop it with Ctrl-C"
 fi
 if [ "$mode" = window ]; then
-  "$talvix" "$home/settings/Talvix5.ini" &
+  "$talvix" --report "$home/settings/Talvix5.ini" &
 else
   "$talvix" --headless "$home/settings/Talvix5.ini" &
 fi
