@@ -107,6 +107,19 @@ protected:
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "log");
     }
+    // Both programs are ended as a user ends them, the program before its terminal, and end
+    // cleanly: a fault at their exit (a leak found by a sanitized build, say) fails the test.
+    void TearDown() override
+    {
+        if (talvix5 && !talvix5->reaped()) {
+            talvix5->signal(SIGTERM);
+            EXPECT_EQ(talvix5->wait(StartLimit), 0) << diagnostics();
+        }
+        if (termsim && !termsim->reaped()) {
+            termsim->signal(SIGTERM);
+            EXPECT_EQ(termsim->wait(StartLimit), 0) << termsim->err();
+        }
+    }
 
     // The simulator with one terminal of serial number Serial and StartRecords records, on a TCP
     // port (0: a free one) or on the pseudo-terminal linked at ptyPath(); the port it serves.
