@@ -37,7 +37,7 @@ function(talvix_test name)
   # after its first entry; the discovered tests get it from a script CTest reads after the list.
   set(environment QT_QPA_PLATFORM=offscreen TALVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
                   TALVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-                  TALVIX_TEST_ARTIFACTS=${PROJECT_BINARY_DIR}/test-artifacts ${TALVIX_SANITIZER_ENVIRONMENT})
+                  ${TALVIX_SANITIZER_ENVIRONMENT})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${script} "if(${name}_TESTS)\n"
                        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
