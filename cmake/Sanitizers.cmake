@@ -23,5 +23,6 @@ if(TALVIX_SANITIZE)
   set(report "halt_on_error=1:exitcode=23")
   set(TALVIX_SANITIZER_ENVIRONMENT
       "ASAN_OPTIONS=${report}:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-      "UBSAN_OPTIONS=${report}:print_stacktrace=1")
+      "UBSAN_OPTIONS=${report}:print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0")
 endif()

@@ -1,5 +1,7 @@
 // The station windows inside the main window: adding them, following the current one (menu
 // bar, logic, speed buttons) and the list of stations in the "&Station" menus.
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -57,7 +59,9 @@ void MainFormWindow::showCurrentMenus()
     QList<QAction*> wanted;
     for (QMenu* menu : menus)
         wanted << menu->menuAction();
-    if (bar->actions() != wanted) {
+    // std::equal, not QList's operator!=: Qt 6.4's compares two empty lists with memcmp on null.
+    const QList<QAction*> shown = bar->actions();
+    if (!std::equal(shown.begin(), shown.end(), wanted.begin(), wanted.end())) {
         bar->clear();
         for (QMenu* menu : menus)
             bar->addMenu(menu);
