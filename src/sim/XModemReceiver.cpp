@@ -116,17 +116,16 @@ void XModemReceiver::onWaitOver()
         waitTimer_->start();
         return;
     case State::InBlock:
-        repeatRequest();
-        return;
     case State::BlockStart:
-        if (!nakDue_) {
-            // No block came at all.
-            if (++errors_ > maxErrors) {
-                finish(TransferResult::TooManyErrors, true);
-                return;
-            }
+        // A damaged block whose rest has passed needs no second count; a block cut short or none
+        // at all counts now.
+        if (nakDue_) {
+            nakDue_ = false;
+        } else if (++errors_ > maxErrors) {
+            finish(TransferResult::TooManyErrors, true);
+            return;
         }
-        nakDue_ = false;
+        state_ = State::BlockStart;
         answer(NAK);
         waitTimer_->setInterval(replyWait);
         waitTimer_->start();
