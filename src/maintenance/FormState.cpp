@@ -4,18 +4,6 @@
 
 namespace talvix {
 
-namespace {
-
-void setMember(std::set<std::string>& set, const std::string& control, bool member)
-{
-    if (member)
-        set.insert(control);
-    else
-        set.erase(control);
-}
-
-} // namespace
-
 int FormState::value(const std::string& control) const
 {
     const auto it = values_.find(control);
@@ -54,21 +42,6 @@ void FormState::setRange(const std::string& control, SpinRange range)
     ranges_[control] = range;
     if (const auto it = values_.find(control); it != values_.end())
         it->second = std::clamp(it->second, range.min, range.max);
-}
-
-void FormState::setEnabled(const std::string& control, bool enabled)
-{
-    setMember(disabled_, control, !enabled);
-}
-
-void FormState::setVisible(const std::string& control, bool visible)
-{
-    setMember(hidden_, control, !visible);
-}
-
-void FormState::setGreyed(const std::string& control, bool greyed)
-{
-    setMember(greyed_, control, greyed);
 }
 
 bool FormState::sameContent(const FormState& other, const std::string& control) const

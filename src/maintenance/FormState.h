@@ -10,7 +10,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace talvix {
@@ -32,12 +31,12 @@ public:
     std::optional<SpinRange> range(const std::string& control) const;
     void setRange(const std::string& control, SpinRange range);
 
-    bool enabled(const std::string& control) const { return !disabled_.contains(control); }
-    void setEnabled(const std::string& control, bool enabled);
-    bool visible(const std::string& control) const { return !hidden_.contains(control); }
-    void setVisible(const std::string& control, bool visible);
-    bool greyed(const std::string& control) const { return greyed_.contains(control); }
-    void setGreyed(const std::string& control, bool greyed);
+    bool enabled(const std::string& control) const { return flag(enabled_, control, true); }
+    void setEnabled(const std::string& control, bool enabled) { enabled_[control] = enabled; }
+    bool visible(const std::string& control) const { return flag(visible_, control, true); }
+    void setVisible(const std::string& control, bool visible) { visible_[control] = visible; }
+    bool greyed(const std::string& control) const { return flag(greyed_, control, false); }
+    void setGreyed(const std::string& control, bool greyed) { greyed_[control] = greyed; }
 
     // True when the control shows the same value and text in both states.
     bool sameContent(const FormState& other, const std::string& control) const;
@@ -45,17 +44,24 @@ public:
     const std::map<std::string, int>& values() const { return values_; }
     const std::map<std::string, std::string>& texts() const { return texts_; }
     const std::map<std::string, SpinRange>& ranges() const { return ranges_; }
-    const std::set<std::string>& disabledControls() const { return disabled_; }
-    const std::set<std::string>& hiddenControls() const { return hidden_; }
-    const std::set<std::string>& greyedControls() const { return greyed_; }
+    // Every presentation that was set, to either state.
+    const std::map<std::string, bool>& enabledStates() const { return enabled_; }
+    const std::map<std::string, bool>& visibleStates() const { return visible_; }
+    const std::map<std::string, bool>& greyedStates() const { return greyed_; }
 
 private:
     std::map<std::string, int> values_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, SpinRange> ranges_;
-    std::set<std::string> disabled_;
-    std::set<std::string> hidden_;
-    std::set<std::string> greyed_;
+    std::map<std::string, bool> enabled_;
+    std::map<std::string, bool> visible_;
+    std::map<std::string, bool> greyed_;
+
+    static bool flag(const std::map<std::string, bool>& flags, const std::string& control, bool fallback)
+    {
+        const auto it = flags.find(control);
+        return it == flags.end() ? fallback : it->second;
+    }
 };
 
 } // namespace talvix
