@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(l.Size >= InfoBufSize && l.Size <= std::min(bytes.size(), Config30BufferSize),
         [&] { return "size " + std::to_string(l.Size) + " taken from " + fuzz::shown(bytes.substr(0, 16)); });
     fuzz::check(l.DevBufPnt == InfoBufSize && l.DevBufPnt + MinDevBufSize <= l.KeyboardBufPnt
-            && l.KeyboardBufPnt + MinKeyboardBufSize <= l.SoundBufPnt && l.SoundBufPnt + MinSoundBufSize <= l.DisplayBufPnt
-            && l.DisplayBufPnt + MinDisplayBufSize <= l.Size,
+            && l.KeyboardBufPnt + MinKeyboardBufSize <= l.SoundBufPnt
+            && l.SoundBufPnt + MinSoundBufSize <= l.DisplayBufPnt && l.DisplayBufPnt + MinDisplayBufSize <= l.Size,
         [&] { return "blocks outside the configuration in " + fuzz::shown(bytes.substr(0, l.Size)); });
     fuzz::checkEqual(image.fileBytes(), bytes.substr(0, l.Size), "the configuration written back");
     const Config30Read again = parseConfig30(image.fileBytes());
@@ -56,13 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         storeChangedFields(edited(shown, input), shown, fields, changed);
     } catch (const FieldError&) {
-        fuzz::check(changed == image.ConfigBuffer, [] { return std::string("a refused edit changed the configuration"); });
+        fuzz::check(
+            changed == image.ConfigBuffer, [] { return std::string("a refused edit changed the configuration"); });
     }
     // The header, the block headers and everything past the size stay.
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        const bool header = i < InfoBufSize || i >= l.Size
-            || (i >= l.DevBufPnt && i < l.DevBufPnt + 4) || (i >= l.KeyboardBufPnt && i < l.KeyboardBufPnt + 3)
-            || (i >= l.SoundBufPnt && i < l.SoundBufPnt + 3) || (i >= l.DisplayBufPnt && i < l.DisplayBufPnt + 3);
+        const bool header = i < InfoBufSize || i >= l.Size || (i >= l.DevBufPnt && i < l.DevBufPnt + 4)
+            || (i >= l.KeyboardBufPnt && i < l.KeyboardBufPnt + 3) || (i >= l.SoundBufPnt && i < l.SoundBufPnt + 3)
+            || (i >= l.DisplayBufPnt && i < l.DisplayBufPnt + 3);
         fuzz::check(!header || changed[i] == image.ConfigBuffer[i],
             [&] { return "an edit changed byte " + std::to_string(i) + " outside the fields"; });
     }

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const TConfigBuf& record = *read.record;
     for (std::size_t i : AlignmentBytes)
-        fuzz::check(record[i] == 0, [&] { return "alignment byte " + std::to_string(i) + " read from " + fuzz::shown(text); });
+        fuzz::check(
+            record[i] == 0, [&] { return "alignment byte " + std::to_string(i) + " read from " + fuzz::shown(text); });
 
     const std::string written = formatConfigRecord(record);
     fuzz::check(written.size() == 54 + 2 + 178 + 2, [&] { return "written as " + fuzz::shown(written); });

@@ -22,7 +22,8 @@ namespace talvix {
 class Config30Editor {
 public:
     // The fixed texts of the editor's questions.
-    static constexpr const char* OlderFileQuestion = "Config-File is older than the current Config-File.  Overwrite now?";
+    static constexpr const char* OlderFileQuestion
+        = "Config-File is older than the current Config-File.  Overwrite now?";
     static constexpr const char* RebuildDateQuestion = "Rebuild creation date?";
     static constexpr const char* OverwriteQuestion = "Config file is already exists.  Overwrite now?";
 

@@ -41,7 +41,8 @@ Config30Read parseConfig30(std::string_view bytes)
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string name = blocks[i].name;
         if (start + 3 > l.Size)
-            return { std::nullopt, "the " + name + " block starts beyond the configuration size " + std::to_string(l.Size) };
+            return { std::nullopt,
+                "the " + name + " block starts beyond the configuration size " + std::to_string(l.Size) };
         const std::size_t size = b[start + 2];
         if (size < blocks[i].minSize)
             return { std::nullopt,

@@ -68,8 +68,7 @@ ConfigRecordRead parseConfigRecord(std::string_view text)
 {
     const std::vector<std::string_view> lines = firstLines(text, 2);
     if (lines.size() < 2)
-        return { std::nullopt,
-            "a configuration file has two lines, this one has " + std::to_string(lines.size()) };
+        return { std::nullopt, "a configuration file has two lines, this one has " + std::to_string(lines.size()) };
     TConfigBuf record = ClearedConfigBuf();
     std::string error;
 

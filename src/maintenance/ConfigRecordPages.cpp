@@ -39,7 +39,7 @@ FieldBinding leadingLengths(const std::string& lengths, std::size_t offset)
             ++count;
         record[offset] = static_cast<std::uint8_t>(count);
     };
-    return { controls, [](ConstBytes, FormState&) { }, store };
+    return { controls, [](ConstBytes, FormState&) {}, store };
 }
 
 void addLengths(FieldTable& table, const std::string& lengths, std::size_t offset)
@@ -214,8 +214,8 @@ void ApplyProtocolBlock(FormState& form)
 
 void ApplyConfigRecordStates(FormState& form, bool TestMode)
 {
-    for (const char* list : { "bx_BCRType", "bx_ComType", "bx_DspSize", "bx_DspType", "bx_DspLight", "bx_KbdType",
-             "bx_KbdSize" })
+    for (const char* list :
+        { "bx_BCRType", "bx_ComType", "bx_DspSize", "bx_DspType", "bx_DspLight", "bx_KbdType", "bx_KbdSize" })
         form.setEnabled(list, TestMode);
     form.setEnabled("L_MemSize", false);
     form.setEnabled("bx_DevName", true);

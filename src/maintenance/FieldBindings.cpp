@@ -41,8 +41,8 @@ std::uint16_t wordBE(ConstBytes record, std::size_t offset)
 
 std::uint32_t longLE(ConstBytes record, std::size_t offset)
 {
-    return static_cast<std::uint32_t>(wordLE(record, offset)) | static_cast<std::uint32_t>(wordLE(record, offset + 2))
-        << 16;
+    return static_cast<std::uint32_t>(wordLE(record, offset))
+        | static_cast<std::uint32_t>(wordLE(record, offset + 2)) << 16;
 }
 
 void setWordLE(Bytes record, std::size_t offset, std::uint16_t value)
@@ -108,8 +108,8 @@ std::optional<std::uint32_t> parseHex(const std::string& text, std::size_t maxDi
 
 namespace field {
 
-FieldBinding list(std::string control, std::size_t offset, std::vector<int> values, int unknownIndex,
-    std::uint8_t mask, int shift)
+FieldBinding list(
+    std::string control, std::size_t offset, std::vector<int> values, int unknownIndex, std::uint8_t mask, int shift)
 {
     auto show = [=](ConstBytes record, FormState& form) {
         const int stored = (record[offset] & mask) >> shift;
@@ -139,9 +139,8 @@ FieldBinding checkByte(std::string control, std::size_t offset, bool inverted)
     auto show = [=](ConstBytes record, FormState& form) {
         form.setValue(control, (record[offset] != 0) != inverted ? 1 : 0);
     };
-    auto store = [=](const FormState& form, Bytes record) {
-        record[offset] = (form.value(control) != 0) != inverted ? 1 : 0;
-    };
+    auto store
+        = [=](const FormState& form, Bytes record) { record[offset] = (form.value(control) != 0) != inverted ? 1 : 0; };
     return { { control }, show, store };
 }
 
@@ -168,9 +167,8 @@ FieldBinding radioPair(
         form.setValue(second, stored == secondValue ? 1 : 0);
     };
     auto store = [=](const FormState& form, Bytes record) {
-        const auto put = [&](int value) {
-            record[offset] = static_cast<std::uint8_t>((record[offset] & ~mask) | (value & mask));
-        };
+        const auto put
+            = [&](int value) { record[offset] = static_cast<std::uint8_t>((record[offset] & ~mask) | (value & mask)); };
         if (form.value(first))
             put(firstValue);
         else if (form.value(second))

@@ -92,8 +92,7 @@ std::string recordConfiguration(const SimTerminalConfig& config)
 // keyboard (87), sound (5) and display (16) blocks.
 std::string blockConfiguration(const SimTerminalConfig& config)
 {
-    const std::size_t dev = 12, keyboard = dev + 63, sound = keyboard + 87, display = sound + 5,
-                      size = display + 16;
+    const std::size_t dev = 12, keyboard = dev + 63, sound = keyboard + 87, display = sound + 5, size = display + 16;
     Bytes b(size, 0);
     putWordLE(b, 0, static_cast<unsigned>(size));
     putText(b, 3, "OS30A", 6);

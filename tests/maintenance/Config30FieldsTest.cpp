@@ -171,9 +171,9 @@ TEST(Config30Fields, AShortDeviceBlockShowsAndWritesNoBatteryOrBaudRate)
 
 TEST(Config30Fields, TheSerialNumberEditIsOpenOnlyForAnUnprogrammedTerminal)
 {
-    for (const auto& [serial, open] : { std::pair { std::string("000000\0\0\0", 9), true },
-             std::pair { std::string("123456\0\0\0", 9), false }, std::pair { std::string("0000001\0\0", 9), true },
-             std::pair { std::string("00000\0\0\0\0", 9), false } }) {
+    for (const auto& [serial, open] :
+        { std::pair { std::string("000000\0\0\0", 9), true }, std::pair { std::string("123456\0\0\0", 9), false },
+            std::pair { std::string("0000001\0\0", 9), true }, std::pair { std::string("00000\0\0\0\0", 9), false } }) {
         Config30Image img = image();
         std::copy(serial.begin(), serial.end(), img.ConfigBuffer.begin() + 16);
         FormState form = showFields(img.ConfigBuffer, Config30Fields(img.layout));

@@ -95,9 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedConfig30File,
         DamagedImage { "size beyond the bytes read", Good.substr(0, Good.size() - 1), "does not fit" },
         DamagedImage { "size beyond 1024", withSize(Good + std::string(1200, '\0'), 1025), "does not fit" },
         DamagedImage { "size below the header", withSize(Good, 11), "does not fit" },
-        DamagedImage { "size ends in the device block", withSize(Good, 60), "device block of 63 bytes at 12 runs past" },
-        DamagedImage { "size ends before the display block", withSize(Good, 12 + 63 + 87 + 5 + 2),
-            "display block starts beyond" },
+        DamagedImage {
+            "size ends in the device block", withSize(Good, 60), "device block of 63 bytes at 12 runs past" },
+        DamagedImage {
+            "size ends before the display block", withSize(Good, 12 + 63 + 87 + 5 + 2), "display block starts beyond" },
         DamagedImage { "device block too short", withByte(Good, 14, 60), "device block of 60 bytes is shorter" },
         DamagedImage { "keyboard block too short", withByte(Good, 12 + 63 + 2, 86), "keyboard block of 86" },
         DamagedImage { "sound block of zero bytes", withByte(Good, 12 + 63 + 87 + 2, 0), "sound block of 0" },

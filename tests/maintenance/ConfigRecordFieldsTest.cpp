@@ -233,11 +233,13 @@ TEST_P(RecordTextField, ShowsAndStores)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RecordTextField,
-    ::testing::Values(TextCase { "name without its blanks", 0, "Orb       ", "bx_DevName", "Orb", "Marlow", "Marlow    " },
+    ::testing::Values(
+        TextCase { "name without its blanks", 0, "Orb       ", "bx_DevName", "Orb", "Marlow", "Marlow    " },
         TextCase { "name cut to ten", 0, "Orb       ", "bx_DevName", "Orb", "Fennic 1500 X", "Fennic 150" },
         TextCase { "name in Windows-1252", 0, "Orb       ", "bx_DevName", "Orb", "Gr\xC3\xBCn", "Gr\xFCn      " },
         TextCase { "decimal separator", SW3 + 2, ",", "V_DecimalSeparator", ",", ".", "." },
-        TextCase { "empty decimal separator stores 0", SW3 + 2, ",", "V_DecimalSeparator", ",", "", std::string(1, '\0') },
+        TextCase {
+            "empty decimal separator stores 0", SW3 + 2, ",", "V_DecimalSeparator", ",", "", std::string(1, '\0') },
         TextCase { "field separator", SW3 + 3, ";", "V_FieldSeparator", "3B", "09", "\t" },
         TextCase { "field separator in lower case", SW3 + 3, ";", "V_FieldSeparator", "3B", "a", "\n" },
         TextCase { "empty field separator", SW3 + 3, ";", "V_FieldSeparator", "3B", "", "" },

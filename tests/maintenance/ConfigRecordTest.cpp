@@ -11,8 +11,8 @@ using namespace talvix::test;
 
 namespace {
 
-const std::string Line2 = HexOf(SampleRecord(), 32, 99) + HexOf(SampleRecord(), 100, 115)
-    + HexOf(SampleRecord(), 116, 123);
+const std::string Line2
+    = HexOf(SampleRecord(), 32, 99) + HexOf(SampleRecord(), 100, 115) + HexOf(SampleRecord(), 116, 123);
 
 } // namespace
 
@@ -87,8 +87,8 @@ TEST(ConfigRecordFile, ReadsEitherCaseAndAnyLineEnd)
     std::string lower = RecordText(expected);
     for (std::size_t i = 10; i < lower.size(); ++i)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-    for (const std::string& text : { lower, RecordText(expected).replace(54, 2, "\n"),
-             RecordText(expected).replace(54, 2, "\r") }) {
+    for (const std::string& text :
+        { lower, RecordText(expected).replace(54, 2, "\n"), RecordText(expected).replace(54, 2, "\r") }) {
         const ConfigRecordRead read = parseConfigRecord(text);
         ASSERT_TRUE(read.record) << read.error;
         EXPECT_EQ(*read.record, expected);

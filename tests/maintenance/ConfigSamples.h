@@ -88,9 +88,8 @@ inline std::string ImageBytes(const ImageBlocks& b = {}, std::uint8_t typ = 2)
 inline std::string RandomImage(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> byte(0, 255);
-    const auto between = [&](std::size_t low, std::size_t high) {
-        return std::uniform_int_distribution<std::size_t>(low, high)(rng);
-    };
+    const auto between
+        = [&](std::size_t low, std::size_t high) { return std::uniform_int_distribution<std::size_t>(low, high)(rng); };
     ImageBlocks b { between(MinDevBufSize, 255), between(MinKeyboardBufSize, 255), between(MinSoundBufSize, 255),
         between(MinDisplayBufSize, 255), between(0, 40) };
     std::string bytes = ImageBytes(b);

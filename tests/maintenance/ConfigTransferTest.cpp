@@ -149,7 +149,7 @@ TEST(ConfigEditing, NothingIsWrittenWithoutAConfirmedChange)
         TModalResult modify;
     };
     const Case cases[] = {
-        { "OK without a change", [](FormState&) { }, TModalResult::mrOk },
+        { "OK without a change", [](FormState&) {}, TModalResult::mrOk },
         { "a change, not to be written", [](FormState& form) { form.setValue("bx_Language", 2); },
             TModalResult::mrCancel },
     };
@@ -275,20 +275,24 @@ TEST(ConfigLoad, NothingReachesTheTerminalWithoutAFileReadyToGo)
     const Case cases[] = {
         { "password refused", [](LoadRig& t) { t.rig.host.passwordGiven = false; }, 0 },
         { "dialog cancelled", [](LoadRig& t) { t.dialogs.chosen.reset(); }, 0 },
-        { "records kept", [](LoadRig& t) {
-             t.terminal.addRecords(2);
-             t.rig.tick(3);
-             t.rig.dialogs.answer = TModalResult::mrCancel;
-         }, 1 },
+        { "records kept",
+            [](LoadRig& t) {
+                t.terminal.addRecords(2);
+                t.rig.tick(3);
+                t.rig.dialogs.answer = TModalResult::mrCancel;
+            },
+            1 },
         { "a text file", [](LoadRig& t) { WriteFile(t.storeFile, RecordText(SampleRecord())); }, 1 },
         { "a block past the end", [](LoadRig& t) { WriteFile(t.storeFile, t.stored.substr(0, 150)); }, 1 },
         { "missing", [](LoadRig& t) { std::filesystem::remove(t.storeFile); }, 1 },
-        { "older than the one read, declined", [](LoadRig& t) {
-             std::string newer = t.stored;
-             newer[15] = 5;
-             WriteFile(t.workFile(), newer);
-             t.rig.dialogs.answer = TModalResult::mrNo;
-         }, 1 },
+        { "older than the one read, declined",
+            [](LoadRig& t) {
+                std::string newer = t.stored;
+                newer[15] = 5;
+                WriteFile(t.workFile(), newer);
+                t.rig.dialogs.answer = TModalResult::mrNo;
+            },
+            1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

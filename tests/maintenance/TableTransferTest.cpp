@@ -82,8 +82,8 @@ TEST(TableLoading, BelowGeneration30RecordsInTheTerminalAreAskedAbout)
         t.rig.dialogs.answer = TModalResult::mrCancel;
         t.station.TabelleLadenItemClick();
         const bool asked = generation < 30;
-        EXPECT_EQ(t.rig.dialogs.shown,
-            asked ? std::vector<std::string> { "msg_DataPresent" } : std::vector<std::string> {});
+        EXPECT_EQ(
+            t.rig.dialogs.shown, asked ? std::vector<std::string> { "msg_DataPresent" } : std::vector<std::string> {});
         EXPECT_EQ(t.dialogs.fileRequests.size(), asked ? 0u : 1u);
     }
 }

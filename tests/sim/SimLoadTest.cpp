@@ -71,8 +71,7 @@ TEST_F(SimLoadTest, AnswersLineFaultsAndKeepsTheFileWhole)
     EXPECT_EQ(exchange(block(file, 1)), ack);
     EXPECT_EQ(exchange(block(file, 2)), ack);
     EXPECT_EQ(exchange(block(file, 3)), ack);
-    EXPECT_EQ(exchange(eot + "V\r"), ack + statusAnswer(terminal.config()))
-        << "what follows EOT is a command again";
+    EXPECT_EQ(exchange(eot + "V\r"), ack + statusAnswer(terminal.config())) << "what follows EOT is a command again";
     ASSERT_EQ(terminal.receivedFiles().size(), 1u);
     EXPECT_EQ(terminal.receivedFiles()[0].command, "XL");
     EXPECT_EQ(terminal.receivedFiles()[0].bytes, file);

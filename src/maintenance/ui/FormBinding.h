@@ -6,8 +6,8 @@
 // (-1: none), spin boxes a number with their range, editable lists and edits a text, and labels
 // whose name is not translatable (it begins with an upper-case letter) show a value text.
 // Labels with a translatable name carry captions and are never written. A label whose buddy is a
-// control is enabled, shown and greyed with it; a grey caption is grey (128, 128, 128) text. Reading back takes what the user can change:
-// never labels.
+// control is enabled, shown and greyed with it; a grey caption is grey (128, 128, 128) text. Reading back takes what
+// the user can change: never labels.
 
 #include "maintenance/FormState.h"
 

@@ -9,8 +9,8 @@
 
 namespace talvix {
 
-QtConfigTransferDialogs::QtConfigTransferDialogs(QWidget* parent, std::function<std::string()> languageFile,
-    MessageDialogs& messages, std::function<void()> help)
+QtConfigTransferDialogs::QtConfigTransferDialogs(
+    QWidget* parent, std::function<std::string()> languageFile, MessageDialogs& messages, std::function<void()> help)
     : parent_(parent)
     , languageFile_(std::move(languageFile))
     , messages_(messages)

@@ -91,7 +91,8 @@ Tfm_Config::Tfm_Config(ConfigEditorContext context, std::string LanguageFile, QW
     setHelp({});
 
     ChangeLanguage(*this, languageFile_, "LABEL");
-    new TextEditHook(*this, [this] { return languageFile_; }, model_.context().messages);
+    new TextEditHook(
+        *this, [this] { return languageFile_; }, model_.context().messages);
     created_ = model_.Create();
 }
 
@@ -149,8 +150,8 @@ QWidget* Tfm_Config::serialPage()
     blocks->addWidget(radioGroup(protocol, "lb_PTColdStart", QStringLiteral("Kaltstart"), "lb_CSLogin",
                           QStringLiteral("anmelden"), "lb_CSLogout", QStringLiteral("abmelden")),
         1, 0);
-    blocks->addWidget(
-        checkGroup(protocol, "lb_PTError", QStringLiteral("Fehler"), { { "lb_ErrorDisplayed", QStringLiteral("anzeigen") } }),
+    blocks->addWidget(checkGroup(protocol, "lb_PTError", QStringLiteral("Fehler"),
+                          { { "lb_ErrorDisplayed", QStringLiteral("anzeigen") } }),
         1, 1);
     blocks->addWidget(checkGroup(protocol, "lb_PTTransmission", QStringLiteral("Übertragung"),
                           { { "lb_TransByMemory", QStringLiteral("aus dem Speicher") } }),
@@ -310,8 +311,10 @@ QWidget* Tfm_Config::commonPage()
 
 QWidget* Tfm_Config::buttons()
 {
-    return editorButtons(this, [this] { bn_CfgOKClick(); }, [this] { reject(); }, [this] { bn_CfgLoadClick(); },
-        [this] { bn_CfgSaveClick(); }, [this] {
+    return editorButtons(
+        this, [this] { bn_CfgOKClick(); }, [this] { reject(); }, [this] { bn_CfgLoadClick(); },
+        [this] { bn_CfgSaveClick(); },
+        [this] {
             if (help_)
                 help_();
         });

@@ -92,7 +92,8 @@ Tfm_Config30::Tfm_Config30(ConfigEditorContext context, std::string LanguageFile
     setHelp({});
 
     ChangeLanguage(*this, languageFile_, "LABEL");
-    new TextEditHook(*this, [this] { return languageFile_; }, model_.context().messages);
+    new TextEditHook(
+        *this, [this] { return languageFile_; }, model_.context().messages);
     created_ = model_.Create();
 }
 

@@ -255,7 +255,8 @@ TEST_F(EditorWindows, TfmConfig30HasAControlOfTheRightKindForEveryField)
     }
     for (const auto& [name, text] : form.texts()) {
         QWidget* widget = control<QWidget>(window, name.c_str());
-        EXPECT_TRUE(qobject_cast<QLineEdit*>(widget) || (qobject_cast<QLabel*>(widget) && name[0] >= 'A' && name[0] <= 'Z'))
+        EXPECT_TRUE(
+            qobject_cast<QLineEdit*>(widget) || (qobject_cast<QLabel*>(widget) && name[0] >= 'A' && name[0] <= 'Z'))
             << name;
     }
 }
@@ -324,7 +325,8 @@ TEST_F(EditorWindows, TfmConfig30OpensTheSerialNumberAndShowsTheKeyCodes)
 
 TEST_F(EditorWindows, TheStationsEditorsAnswerAsTheStationNeeds)
 {
-    QtConfigTransferDialogs dialogs(nullptr, [] { return shippedLanguage(German); }, messages);
+    QtConfigTransferDialogs dialogs(
+        nullptr, [] { return shippedLanguage(German); }, messages);
     ConfigEditorRequest request { ConfigEditorKind::Tfm_Config30, work, false, folder / "configs/" };
 
     const ConfigEditorResult unreadable = dialogs.ShowConfigEditor(request);
