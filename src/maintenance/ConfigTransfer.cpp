@@ -12,6 +12,7 @@
 // is a whole configuration: a file that cannot be read is refused with a message, and the
 // configuration load clears the terminal's data memory only once its file is prepared.
 #include "maintenance/Config30Editor.h"
+#include "maintenance/TickPause.h"
 #include "platform/ShellPaths.h"
 #include "station/FileFunctions.h"
 #include "station/TMDIChild.h"
@@ -65,6 +66,7 @@ int TMDIChild::GetOSVersion() const
 
 void TMDIChild::ConfigEditItemClick()
 {
+    const TickPause pause(*Timer1);
     if (!host_.CheckPassword())
         return;
     if (GetOSVersion() < FirstConfigurableOS && LowerVersion < Generation30) {
@@ -94,6 +96,7 @@ void TMDIChild::ReadConfig()
 
 void TMDIChild::ShowConfigForm()
 {
+    const TickPause pause(*Timer1);
     ConfigEditorRequest request;
     request.editor = LowerVersion < Generation30 ? ConfigEditorKind::Tfm_Config : ConfigEditorKind::Tfm_Config30;
     request.ConfigFileName = host_.ConfigFileName();
@@ -127,6 +130,7 @@ void TMDIChild::WriteConfig()
 
 void TMDIChild::ConfigLoadItemClick()
 {
+    const TickPause pause(*Timer1);
     if (!DataPresentConfirmed())
         return;
     // Asked before anything reaches the terminal: without the password its memory stays.

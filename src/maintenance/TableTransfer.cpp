@@ -8,6 +8,7 @@
 // transfer inhibited) takes the flag, whether the file is there or not.
 #include <filesystem>
 
+#include "maintenance/TickPause.h"
 #include "platform/ShellPaths.h"
 #include "station/FileFunctions.h"
 #include "station/TMDIChild.h"
@@ -36,6 +37,7 @@ bool TMDIChild::DataPresentConfirmed()
 
 void TMDIChild::TabelleLadenItemClick()
 {
+    const TickPause pause(*Timer1);
     if (!host_.CheckPassword())
         return;
     if (LowerVersion < Generation30 && !DataPresentConfirmed())

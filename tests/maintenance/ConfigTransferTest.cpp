@@ -202,6 +202,21 @@ TEST(ConfigEditing, AFailedReadShowsTheCancelAndOpensNoEditor)
     EXPECT_TRUE(t.dialogs.editorRequests.empty());
 }
 
+// A modal dialog serves the event loop; a tick under it could start a reception.
+TEST(ConfigEditing, TheStationRestsWhileItsDialogsAreOpen)
+{
+    TransferRig t;
+    t.online(30);
+    std::vector<bool> ticking;
+    t.dialogs.whileShown = [&] { ticking.push_back(t.station.Timer1->isActive()); };
+    editRound(t);
+    t.dialogs.chosen = ChosenFile { t.rig.folder / "none.cfg", 4 };
+    t.station.ConfigLoadItemClick();
+    t.station.TabelleLadenItemClick();
+    EXPECT_EQ(ticking, (std::vector<bool> { false, false, false }));
+    EXPECT_TRUE(t.station.Timer1->isActive());
+}
+
 // ---- configuration load
 
 namespace {
