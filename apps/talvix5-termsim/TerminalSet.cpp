@@ -50,6 +50,8 @@ sim::SimTerminal& TerminalSet::create(const std::string& label)
         terminal->setData(recordsFileContents_);
     else
         terminal->addRecords(settings_.records);
+    if (!settings_.configuration.empty())
+        terminal->setConfiguration(settings_.configuration);
 
     const std::string prefix
         = "[" + label + " #" + std::to_string(entries_.size() + 1) + " S/N " + config.serialNumber + "]";

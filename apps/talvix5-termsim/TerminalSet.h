@@ -19,6 +19,7 @@ struct TerminalSettings {
     long serialBase = 123456;
     int records = 0; // generated records at the start, with header and footer
     std::string recordsFile; // or the contents of this file
+    std::string configuration; // the configuration held at the start; empty: the generation's default
     bool quiet = false; // no line per command
 };
 

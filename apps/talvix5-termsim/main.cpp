@@ -83,6 +83,9 @@ int main(int argc, char* argv[])
         { "records", "Records at the start, generated with header and footer lines (default 10).", "count", "10" },
         { "records-file", "Data memory at the start: the contents of <file> instead of generated records.", "file" },
         { "header-name", "File name the header line of generated records names.", "name" },
+        { "config-file", "Configuration at the start (sent on XDC): the contents of <file> instead of the default of "
+                         "the generation.",
+            "file" },
         { "lock", "Lock flag at the start: T0, T1 (transmitted), T2 (inhibited) or T3 (default T0).", "flag", "T0" },
         { "answer-delay", "Delay of every answer in milliseconds (default 0).", "ms", "0" },
         { "new-records", "Records added by --every and SIGUSR1 (default 5).", "count", "5" },
@@ -122,6 +125,13 @@ int main(int argc, char* argv[])
             fail("cannot read " + settings.recordsFile);
         const QByteArray bytes = file.readAll();
         recordsFile.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (parser.isSet("config-file")) {
+        QFile file(parser.value("config-file"));
+        if (!file.open(QIODevice::ReadOnly))
+            fail("cannot read " + parser.value("config-file").toStdString());
+        const QByteArray bytes = file.readAll();
+        settings.configuration.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     const int newRecords = static_cast<int>(numberOption(parser, "new-records", 1, 99999));
     const long everySeconds = numberOption(parser, "every", 0, 86400);

@@ -5,16 +5,21 @@
 
 #include <QWidget>
 
+#include "maintenance/ui/QtConfigTransferDialogs.h"
 #include "platform/EventLoop.h"
 #include "port/ui/QtPortDialogs.h"
 #include "port/ui/QtSelectPortDialog.h"
 #include "shell/TMainForm.h"
+#include "shell/ShellHelp.h"
 #include "shell/TextCatalogue.h"
 #include "shell/ui/QtFileDialogs.h"
 #include "shell/ui/QtMessageDialogs.h"
 #include "shell/ui/ShellDialogs.h"
 
 namespace talvix {
+
+// The editors' help button has no context of its own; the handler ignores the number anyway.
+inline constexpr int ConfigEditorHelpContext = 0;
 
 class GuiDialogs {
 public:
@@ -29,6 +34,8 @@ public:
               [this] { return form().Settings().LanguageFile; },
               [this](const std::string& id, const std::string& fallback) { return form().GetText(id, fallback); },
               messages, [&window]() -> QWidget* { return &window; } })
+        , config_(&window, [this] { return form().Settings().LanguageFile; }, messages,
+              [this] { HelpHandler(help(), ConfigEditorHelpContext); })
     { }
 
     // The dialogs are used only after the form's FormCreate, which they ask for its settings.
@@ -38,6 +45,7 @@ public:
     OptionsDialogView& options() { return shell_.options(); }
     HelpCommands& help() { return shell_.help(); }
     PortDialogs& ports() { return ports_; }
+    ConfigTransferDialogs& config() { return config_; }
 
     QtMessageDialogs messages;
     QtFileDialogs files;
@@ -49,6 +57,7 @@ private:
     const TMainForm* form_ = nullptr;
     ShellDialogs shell_;
     QtPortDialogs ports_;
+    QtConfigTransferDialogs config_;
 };
 
 } // namespace talvix

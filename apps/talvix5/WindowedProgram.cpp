@@ -70,7 +70,7 @@ int RunWindowed(const WindowedOptions& options)
         activity.emplace(report);
     }
     StandardStationFactory engines(
-        loop, dialogs.messages, dialogs.ports(), &dialogs.selectPort, activity ? &*activity : nullptr);
+        loop, dialogs.messages, dialogs.ports(), dialogs.config(), &dialogs.selectPort, activity ? &*activity : nullptr);
     WindowedStationFactory stations(engines, window, dialogs.help());
     TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password(), dialogs.options(),
                        dialogs.files, processes, window, stations },

@@ -61,6 +61,12 @@ std::string GetCorrectPath(const std::string& path)
     return path + "/";
 }
 
+std::string ExtractFilePath(const std::string& fileName)
+{
+    const std::size_t separator = fileName.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : fileName.substr(0, separator + 1);
+}
+
 std::string ExtractLongPathName(const std::string& shortPathName)
 {
     char resolved[PATH_MAX];

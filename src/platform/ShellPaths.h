@@ -17,6 +17,9 @@ std::string GetSpecialFolderPath(int folder);
 // Path with a trailing separator added when it is not empty and ends in neither "/" nor "\".
 std::string GetCorrectPath(const std::string& path);
 
+// The folder part of a file path, with its trailing separator ("/" or "\"); empty when the path
+// names no folder.
+std::string ExtractFilePath(const std::string& fileName);
 // The canonical form of a path that exists; the input unchanged otherwise.
 std::string ExtractLongPathName(const std::string& shortPathName);
 

@@ -112,6 +112,8 @@ public:
     bool miTileChecked() const { return WndMode() == wmTile; }
     bool Modify() const { return settings_->Modify; }
     const ProgramSettings& Settings() const { return *settings_; }
+    // The stations keep the start folders of their file dialogs here.
+    ProgramSettings& Settings() { return *settings_; }
     const std::vector<ControlCaption>& Captions() const { return captions_; }
     Tfm_TalvixOption& OptionsDialog() { return options_; }
     Tfm_Password& PasswordDialog() { return passwordDialog_; }

@@ -57,6 +57,7 @@ void SimTerminal::lineLost()
     output_.clear();
     if (transferRunning()) {
         sender_.reset();
+        receiver_.reset();
         if (onTransferEnd_)
             onTransferEnd_(TransferResult::Cancelled);
     }
@@ -111,7 +112,7 @@ void SimTerminal::onBytes(std::string_view bytes)
     while (!bytes.empty()) {
         if (transferRunning()) {
             // The arrival as a whole: the sender tells what came together with an answer.
-            bytes.remove_prefix(sender_->onBytes(bytes));
+            bytes.remove_prefix(sender_ && sender_->running() ? sender_->onBytes(bytes) : receiver_->onBytes(bytes));
             continue;
         }
         const char byte = bytes.front();
@@ -163,6 +164,12 @@ void SimTerminal::obey(const std::string& command)
         startTransfer(namedFile(command.substr(3)));
     } else if (command == "XDMPERR") {
         startTransfer(namedFile(errorLogName).value_or(std::string()));
+    } else if (command == "XDC") {
+        startTransfer(configuration());
+    } else if (command == "XLC") {
+        startReceive([this](std::string file) { configuration_.received(file, config_.generation); });
+    } else if (command == "X" || command == "XL") {
+        startReceive([this, command](std::string file) { received_.push_back({ command, withoutXModemFill(file) }); });
     }
 }
 
@@ -194,6 +201,18 @@ void SimTerminal::startTransfer(std::optional<std::string> file)
             onTransferEnd_(result);
     };
     sender_ = std::make_unique<XModemSender>(loop_, std::move(file), config_.transferFaults, send, finished);
+}
+
+void SimTerminal::startReceive(std::function<void(std::string file)> kept)
+{
+    auto send = [this](std::string bytes) { answer(std::move(bytes), Millis { 0 }); };
+    auto finished = [this, kept = std::move(kept)](TransferResult result, std::string file) {
+        if (result == TransferResult::Completed)
+            kept(std::move(file));
+        if (onTransferEnd_)
+            onTransferEnd_(result);
+    };
+    receiver_ = std::make_unique<XModemReceiver>(loop_, send, finished);
 }
 
 void SimTerminal::answer(std::string bytes, Millis delay)

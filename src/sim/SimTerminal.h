@@ -14,9 +14,11 @@
 // Everything else is recorded and otherwise ignored.
 //
 // Transfers: "XD" sends the data memory, "XD:" + name one of the terminal's files (names match
-// without regard to case; "DIR.SYS", unless set, lists the files), "XDMPERR" the error log, each
-// by XModem (XModemSender), whose bytes leave at once, without the answer delay, but through
-// the same line noise. While a transfer runs every byte goes to it, none is a command. A
+// without regard to case; "DIR.SYS", unless set, lists the files), "XDMPERR" the error log,
+// "XDC" the configuration, each by XModem (XModemSender), whose bytes leave at once, without the
+// answer delay, but through the same line noise. "X" and "XL" receive a table or upload file,
+// "XLC" a new configuration, by XModem (XModemReceiver); a file is kept only when its transfer
+// completed. While a transfer runs every byte goes to it, none is a command. A
 // transfer the terminal cannot make (its lock flag inhibits it, or the file does not exist) is
 // refused with CAN on the receiver's handshake. The terminal keeps its data after a transfer: only
 // "T1" marks them transmitted and "CLRMEM" clears them.
@@ -33,7 +35,9 @@
 
 #include "platform/EventLoop.h"
 #include "sim/CommandLineReader.h"
+#include "sim/SimConfiguration.h"
 #include "sim/SimTerminalConfig.h"
+#include "sim/XModemReceiver.h"
 #include "sim/XModemSender.h"
 
 namespace talvix::sim {
@@ -93,11 +97,23 @@ public:
     // The terminal's own clock (set by "SETTIM:"; runs on with the loop's wall clock).
     LocalDateTime clock() const;
 
-    bool transferRunning() const { return sender_ && sender_->running(); }
+    // The configuration in the format of the generation: sent on "XDC", replaced by "XLC".
+    std::string configuration() const { return configuration_.bytes(config_); }
+    void setConfiguration(std::string bytes) { configuration_.set(std::move(bytes)); }
+    // The files "X" and "XL" brought, in order, without their XModem fill bytes.
+    struct ReceivedFile {
+        std::string command;
+        std::string bytes;
+    };
+    const std::vector<ReceivedFile>& receivedFiles() const { return received_; }
+
+    bool transferRunning() const { return (sender_ && sender_->running()) || (receiver_ && receiver_->running()); }
 
 private:
     void obey(const std::string& command);
     void startTransfer(std::optional<std::string> file);
+    // Receives a file; kept is told of it when the transfer completed.
+    void startReceive(std::function<void(std::string file)> kept);
     std::optional<std::string> namedFile(const std::string& name) const;
     void answer(std::string bytes, Millis delay);
     struct Pending;
@@ -114,6 +130,9 @@ private:
     std::function<void(TransferResult)> onTransferEnd_;
     std::function<void()> onDrop_;
     std::unique_ptr<XModemSender> sender_;
+    std::unique_ptr<XModemReceiver> receiver_;
+    SimConfiguration configuration_;
+    std::vector<ReceivedFile> received_;
 
     std::string data_;
     long long recordCount_ = 0;

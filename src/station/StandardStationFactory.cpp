@@ -3,10 +3,11 @@
 namespace talvix {
 
 StandardStationFactory::StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-    SelectPortDialog* selectPort, StationActivity* activity)
+    ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity)
     : loop_(loop)
     , messages_(messages)
     , portDialogs_(portDialogs)
+    , configDialogs_(configDialogs)
     , selectPort_(selectPort)
     , activity_(activity)
 { }
@@ -25,7 +26,7 @@ const StationServices& StandardStationFactory::services(TMainForm& owner)
 {
     if (!services_) {
         backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_);
-        services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, activity_ });
+        services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, configDialogs_, activity_ });
     }
     return *services_;
 }

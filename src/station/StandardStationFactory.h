@@ -26,7 +26,7 @@ public:
     // All outlive the factory. selectPort: the "Select Port" question of a serial port without
     // a valid number; activity: told of mode changes and stored files (may be null).
     StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-        SelectPortDialog* selectPort, StationActivity* activity = nullptr);
+        ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return createStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
@@ -44,6 +44,7 @@ private:
     EventLoop& loop_;
     MessageDialogs& messages_;
     PortDialogs& portDialogs_;
+    ConfigTransferDialogs& configDialogs_;
     SelectPortDialog* selectPort_;
     StationActivity* activity_;
     std::optional<StandardPortBackends> backends_;

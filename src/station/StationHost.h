@@ -1,11 +1,13 @@
 #pragma once
 // What a station needs of the one main window: texts, the log, the password question, whether
 // it is the active child window, its default folders, program settings, saving and removing
-// the station, the port dialogs and the editor. The GUI's main window implements it,
+// the station, the port dialogs, the editor, and the dialogs and folders of configuration and
+// table transfer. The GUI's main window implements it,
 // --headless a window-less host, tests a scripted one.
 
 #include <string>
 
+#include "maintenance/ConfigTransferDialogs.h"
 #include "station/PortDialogs.h"
 
 namespace talvix {
@@ -48,6 +50,17 @@ public:
     // The work file of the error log read, and the configured editor started with a file.
     virtual std::string ErrorDumpName() const = 0;
     virtual void OpenEditor(const std::string& FileName) = 0;
+
+    // Configuration and table transfer: the station's file dialog and the configuration editors,
+    // the work file of the configuration read and edit (ConfigFileName), and the start folders of
+    // the table and configuration file dialogs (program settings "DefaultTablePath" and
+    // "DefaultConfigPath", kept for the next dialog of any station).
+    virtual ConfigTransferDialogs& configTransferDialogs() = 0;
+    virtual std::string ConfigFileName() const = 0;
+    virtual std::string DefaultDialogTablePath() const = 0;
+    virtual void SetDefaultDialogTablePath(const std::string& path) = 0;
+    virtual std::string DefaultDialogConfigPath() const = 0;
+    virtual void SetDefaultDialogConfigPath(const std::string& path) = 0;
 
     // What the station did, for whoever follows it beyond its window (--headless reports it):
     // Mode has changed (OldMode is the one before); a received file was stored into path.

@@ -130,7 +130,12 @@ TerminalDateTime splitTerminalDateTime(std::string_view TimeDate)
 
 int numberOrZero(std::string_view text)
 {
-    return decimal(text).value_or(0);
+    return numberOr(text, 0);
+}
+
+int numberOr(std::string_view text, int fallback)
+{
+    return decimal(text).value_or(fallback);
 }
 
 std::string_view weekdayCode(int dayOfWeek)

@@ -71,6 +71,9 @@ TerminalDateTime splitTerminalDateTime(std::string_view TimeDate);
 
 // A number as the station reads record counts: 0 when the text is no decimal number.
 int numberOrZero(std::string_view text);
+// The same with another fallback (the record count "read with default 1" of the maintenance
+// questions, a serial number read with default 1).
+int numberOr(std::string_view text, int fallback);
 
 // "SO", "MO", "DI", "MI", "DO", "FR", "SA" for day 0 (Sunday) to 6.
 std::string_view weekdayCode(int dayOfWeek);

@@ -142,6 +142,22 @@ public:
     void ReadErrorDump();
     void StatusPageBtn1Click();
 
+    // Configuration and table transfer: the menu commands "&Tabelle laden" (TabelleLadenItem),
+    // "&Konfiguration bearbeiten" (ConfigEditItem) and "K&onfiguration laden" (ConfigLoadItem),
+    // and the upload of a table or of the automatic upload file. The files go by XModem-CRC
+    // through the port, whichever device layer carries it.
+    void TabelleLadenItemClick();
+    void StartUpload(const std::string& FileName);
+    void ConfigEditItemClick();
+    void ConfigLoadItemClick();
+    // The digit just before the first "." of OS (the first character without a "."); 0 when it
+    // is no digit.
+    int GetOSVersion() const;
+    // The file the next configuration write sends.
+    std::string Config_File;
+    // Folder of the last table chosen (shared with the boot-program update).
+    std::string OrbUpdatePath;
+
     // Lifecycle: loading and saving the settings section, numbering and title, the port
     // opening, the port dialog, the options pages and closing.
     //
@@ -322,6 +338,9 @@ private:
     void uploadEnd(int ErrorCode);
     void configReadEnd(int ErrorCode);
     void errorDumpEnd(int ErrorCode);
+    // "msg_DataPresent" (OK, Cancel) when the terminal may still hold records (Rec read with
+    // default 1 is not 0); true when nothing is present or the user goes on.
+    bool DataPresentConfirmed();
     bool receptionPaused() const { return receptionPause_ && receptionPause_->isActive(); }
     // The pauses of 200 ms before a receive starts and of 500 ms before the lock or clear
     // command. Declared last: it goes first, before anything its continuation uses.

@@ -61,6 +61,7 @@ TMDIChildStation::Host::Host(TMainForm& owner, TMDIChildStation& station, const 
     : owner_(owner)
     , station_(station)
     , dialogs_(services.portDialogs)
+    , configDialogs_(services.configDialogs)
     , activity_(services.activity)
 { }
 
@@ -128,6 +129,31 @@ std::string TMDIChildStation::Host::ErrorDumpName() const
 void TMDIChildStation::Host::OpenEditor(const std::string& FileName)
 {
     owner_.OpenEditor(FileName);
+}
+
+std::string TMDIChildStation::Host::ConfigFileName() const
+{
+    return owner_.Settings().ConfigFileName;
+}
+
+std::string TMDIChildStation::Host::DefaultDialogTablePath() const
+{
+    return owner_.Settings().DefaultDialogTablePath;
+}
+
+void TMDIChildStation::Host::SetDefaultDialogTablePath(const std::string& path)
+{
+    owner_.Settings().DefaultDialogTablePath = path;
+}
+
+std::string TMDIChildStation::Host::DefaultDialogConfigPath() const
+{
+    return owner_.Settings().DefaultDialogConfigPath;
+}
+
+void TMDIChildStation::Host::SetDefaultDialogConfigPath(const std::string& path)
+{
+    owner_.Settings().DefaultDialogConfigPath = path;
 }
 
 void TMDIChildStation::Host::ModeChanged(const TMDIChild& child)

@@ -30,6 +30,7 @@ struct StationServices {
     PortBackendFactory& backends;
     MessageDialogs& messages;
     PortDialogs& portDialogs;
+    ConfigTransferDialogs& configDialogs;
     StationActivity* activity = nullptr; // told of mode changes and stored files when set
 };
 
@@ -98,6 +99,12 @@ private:
         bool CtrlFilesEnable() const override;
         std::string ErrorDumpName() const override;
         void OpenEditor(const std::string& FileName) override;
+        ConfigTransferDialogs& configTransferDialogs() override { return configDialogs_; }
+        std::string ConfigFileName() const override;
+        std::string DefaultDialogTablePath() const override;
+        void SetDefaultDialogTablePath(const std::string& path) override;
+        std::string DefaultDialogConfigPath() const override;
+        void SetDefaultDialogConfigPath(const std::string& path) override;
         void ModeChanged(const TMDIChild& child) override;
         void FileStored(const TMDIChild& child, const std::string& path) override;
 
@@ -105,6 +112,7 @@ private:
         TMainForm& owner_;
         TMDIChildStation& station_;
         PortDialogs& dialogs_;
+        ConfigTransferDialogs& configDialogs_;
         StationActivity* activity_;
     };
 

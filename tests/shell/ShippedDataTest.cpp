@@ -91,7 +91,18 @@ std::vector<std::string> controlKeys()
         "ed_DevSerNo", "ed_DevName", "ed_DevSysPassword", "ed_DevApplPassword", "se_DevOnTime", "se_DevLightTime",
         "se_DevBatCapacity", "se_KeyboardRepeatFirstTime", "se_KeyboardRepeatTime", "ed_KeyMask", "ed_OnMask",
         "ed_OnRow", "ed_RepeatMask", "ed_ProtectMask", "ed_KeyTable", "ed_ShiftTable", "se_SoundVolume",
-        "se_DisplayContrast", "se_DisplayContrastBias", "se_DisplayColPixel", "se_DisplayRowPixel"};
+        "se_DisplayContrast", "se_DisplayContrastBias", "se_DisplayColPixel", "se_DisplayRowPixel",
+        // captions and groups of the configuration editors' pages
+        "lb_DevName", "lb_MemSize", "lb_ComType", "lb_BCRType", "lb_DspType", "lb_DspLight", "lb_DspSize",
+        "lb_KbdType", "lb_KbdSize", "gb_Serial", "lb_Baudrate", "lb_Parity", "lb_Handshake", "gb_Timeouts",
+        "lb_HndShkTimeout", "lb_RcvTimeout", "lb_ManuelProtocol", "lb_DspMarker", "lb_RFBlockLng", "lb_RSBlockLng",
+        "lb_TransTimeout", "lb_PollAnswer", "gb_Code39", "gb_Codabar", "gb_Code25", "gb_EanUpc", "gb_OtherCodes",
+        "lb_Length1", "lb_Length2", "lb_Length3", "lb_LngC25i", "lb_LngC25s", "lb_LngC25m", "lb_LngC39", "lb_LngCB",
+        "lb_LngC128", "lb_LngC93", "lb_LngC11", "gb_Scanner", "lb_DecodeLedTime", "gb_Program", "gb_Records",
+        "gb_Transmission", "gb_Destination", "gb_TransLock", "gb_Separators", "lb_DecimalSeparator",
+        "lb_FieldSeparator", "gb_Beeper", "lb_BeepVolume", "lb_GoodReadBeep", "lb_PwrOffTime", "lb_LCDLightTime",
+        "lb_Country", "lb_Language", "ts_Common", "ts_System", "ts_Keyboard", "ts_Sound", "ts_Display",
+        "gb_Password", "gb_PowerTimer", "gb_Repeat", "gb_DisplayType"};
     // Lists: their items are keyed by name + index.
     const std::vector<std::pair<std::string, int>> lists = {
         {"lb_CODevice", 4},     {"ts_ConfigSet", 6},  {"bx_DevName", 5},       {"bx_ComType", 4},

@@ -15,6 +15,7 @@
 #include "port/TWsComPort.h"
 #include "port/TXmProtocol.h"
 #include "sim/SimTerminal.h"
+#include "station/ScriptedConfigDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChild.h"
 #include "support/TempDir.h"
@@ -139,6 +140,12 @@ public:
     bool CtrlFilesEnable() const override { return ctrlFiles; }
     std::string ErrorDumpName() const override { return progPath + "/ErrDmp.tmp"; }
     void OpenEditor(const std::string& FileName) override { edited.push_back(FileName); }
+    ConfigTransferDialogs& configTransferDialogs() override { return configDialogsScript; }
+    std::string ConfigFileName() const override { return progPath + "/Config.tmp"; }
+    std::string DefaultDialogTablePath() const override { return tablePath; }
+    void SetDefaultDialogTablePath(const std::string& path) override { tablePath = path; }
+    std::string DefaultDialogConfigPath() const override { return configPath; }
+    void SetDefaultDialogConfigPath(const std::string& path) override { configPath = path; }
 
     std::string progPath;
     bool ctrlFiles = false;
@@ -152,6 +159,9 @@ public:
     int saves = 0;
     int closeRequests = 0;
     ScriptedPortDialogs portDialogsScript;
+    ScriptedConfigDialogs configDialogsScript;
+    std::string tablePath;
+    std::string configPath;
 };
 
 class ScriptedDialogs final : public MessageDialogs {

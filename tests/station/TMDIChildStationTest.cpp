@@ -14,6 +14,7 @@
 #include "port/PortRecorders.h"
 #include "port/TWsComPort.h"
 #include "shell/MainFormFakes.h"
+#include "station/ScriptedConfigDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChildStation.h"
 #include "support/TempDir.h"
@@ -148,8 +149,10 @@ protected:
     RecordingView view;
     LinePerPort backends { loop };
     ScriptedPortDialogs portDialogs;
+    ScriptedConfigDialogs configDialogs;
     RecordingActivity activity;
-    TMDIChildStationFactory factory { StationServices { loop, backends, messages, portDialogs, &activity } };
+    TMDIChildStationFactory factory { StationServices { loop, backends, messages, portDialogs, configDialogs,
+        &activity } };
     std::unique_ptr<TMainForm> form;
 };
 

@@ -18,7 +18,12 @@ QStringList NameFilters(const std::string& Filter)
             if (pattern == "*.*")
                 pattern = "*";
         }
-        filters << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
+        // A description that shows its patterns already ("Text (*.txt)") shows them once.
+        QString description = parts[i].trimmed();
+        const QString ownPatterns = "(" + QString(parts[i + 1]).replace(';', ' ').trimmed() + ")";
+        if (description.endsWith(ownPatterns))
+            description = description.chopped(ownPatterns.size()).trimmed();
+        filters << description + " (" + patterns.join(' ') + ")";
     }
     return filters;
 }

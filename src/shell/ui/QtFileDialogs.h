@@ -1,7 +1,8 @@
 #pragma once
 // The open dialog as QFileDialog, over the active window. A filter of description and pattern
 // pairs ("All|*.*|Text File |*.txt") becomes Qt's name filters; "*.*", which means every file
-// where the filter was written, means "*" here, since Linux names need no dot.
+// where the filter was written, means "*" here, since Linux names need no dot. A description that
+// shows its patterns already ("Text (*.txt)|*.txt") shows them once.
 
 #include <QStringList>
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "maintenance/headless/NonInteractiveConfigDialogs.h"
 #include "platform/EventLoop.h"
 #include "shell/StationHandle.h"
 #include "shell/headless/HeadlessReport.h"
@@ -55,6 +56,7 @@ public:
 
 private:
     HeadlessPortDialogs portDialogs_;
+    NonInteractiveConfigDialogs configDialogs_;
     ReportedStationActivity activity_;
     StandardStationFactory stations_;
 };

@@ -114,6 +114,8 @@ TEST(QtFileDialogFilters, PairsBecomeNameFilters)
     const Case cases[] = {
         { "All|*.*|Text File |*.txt", { "All (*)", "Text File (*.txt)" } },
         { "Programme|*.mot;*.apk", { "Programme (*.mot *.apk)" } },
+        { "Text - Files (*.txt)|*.txt|Configurations-Datei|*.cfg",
+            { "Text - Files (*.txt)", "Configurations-Datei (*.cfg)" } },
         { "", {} },
         { "Dangling", {} },
     };

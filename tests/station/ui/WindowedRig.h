@@ -17,6 +17,7 @@
 #include "shell/TMainForm.h"
 #include "shell/ui/MainFormWindow.h"
 #include "shell/ui/StationSubWindow.h"
+#include "station/ScriptedConfigDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/StandardStationFactory.h"
 #include "station/TMDIChildStation.h"
@@ -105,9 +106,10 @@ public:
     ScriptedFileDialogs files;
     RecordingProcesses processes;
     ScriptedPortDialogs portDialogs;
+    ScriptedConfigDialogs configDialogs;
     NoHelpCommands help;
     MainFormWindow window;
-    StandardStationFactory engines { loop, messages, portDialogs, nullptr };
+    StandardStationFactory engines { loop, messages, portDialogs, configDialogs, nullptr };
     WindowedStationFactory stations { engines, window, help };
     TMainForm form { MainFormServices {
                          loop, messages, boxTexts, password, options, files, processes, window, stations },

@@ -1,0 +1,19 @@
+#include "maintenance/headless/NonInteractiveConfigDialogs.h"
+
+#include "shell/headless/NonInteractiveDialogs.h"
+
+namespace talvix {
+
+std::optional<ChosenFile> NonInteractiveConfigDialogs::ChildOpenDialog(const OpenDialogRequest& request)
+{
+    notices_ << NoticePrefix << "file chooser \"" << request.Title << "\" cancelled" << std::endl;
+    return std::nullopt;
+}
+
+ConfigEditorResult NonInteractiveConfigDialogs::ShowConfigEditor(const ConfigEditorRequest& request)
+{
+    notices_ << NoticePrefix << "configuration editor for " << request.ConfigFileName << " cancelled" << std::endl;
+    return { std::nullopt, TModalResult::mrCancel, request.DefaultDialogConfigPath };
+}
+
+} // namespace talvix
