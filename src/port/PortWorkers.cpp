@@ -1,6 +1,5 @@
 #include "port/PortWorkers.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,9 +11,8 @@ namespace {
 
 class ThreadPortWorker final : public PortWorker {
 public:
-    ThreadPortWorker(EventLoop& loop, std::function<Millis()> pass)
-        : loop_(loop)
-        , pass_(std::move(pass))
+    explicit ThreadPortWorker(std::function<Millis()> pass)
+        : pass_(std::move(pass))
         , thread_([this] { run(); })
     { }
     ~ThreadPortWorker() override { stop(); }
@@ -28,9 +26,6 @@ public:
             stopping_ = true;
         }
         changed_.notify_all();
-        // The thread may be waiting for a hand-off to the loop: keep serving until it ends.
-        while (!ended_)
-            loop_.serveUntil([this] { return ended_.load(); }, Millis { 1000 });
         thread_.join();
     }
 
@@ -58,17 +53,13 @@ private:
                 changed_.wait_for(lock, pause, over);
             woken_ = false;
         }
-        ended_ = true;
-        loop_.post([] {});
     }
 
-    EventLoop& loop_;
     std::function<Millis()> pass_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
     bool woken_ = false;
-    std::atomic<bool> ended_ { false };
     std::thread thread_;
 };
 
@@ -123,7 +114,7 @@ private:
 
 std::unique_ptr<PortWorker> ThreadPortWorkers::start(std::function<Millis()> pass)
 {
-    return std::make_unique<ThreadPortWorker>(loop_, std::move(pass));
+    return std::make_unique<ThreadPortWorker>(std::move(pass));
 }
 
 std::unique_ptr<PortWorker> LoopPortWorkers::start(std::function<Millis()> pass)

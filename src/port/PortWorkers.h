@@ -4,13 +4,13 @@
 // worker may wait until something wakes it; wake() ends a pause at once (or skips the next one,
 // when called during a pass).
 //
-// ThreadPortWorkers gives each worker a thread of its own; a worker hands work to the loop
-// thread with EventLoop::invokeAndWait. Stopping waits for the thread to end while the loop
-// keeps serving, so a worker blocked in a hand-off can finish. LoopPortWorkers runs the passes as
-// timer continuations on the loop thread itself, for engine tests under virtual time, where a
-// hand-off then runs at once; everything about such a worker, wake() too, happens on that thread.
+// ThreadPortWorkers gives each worker a thread of its own; a worker hands work to the loop thread
+// through its port's PortHandOff, which the port closes before it stops its workers, so that
+// stopping only waits for the thread to end. LoopPortWorkers runs the passes as timer
+// continuations on the loop thread itself, for engine tests under virtual time, where a hand-off
+// then runs at once; everything about such a worker, wake() too, happens on that thread.
 //
-// A worker must not be stopped from inside one of its own passes or hand-offs.
+// A worker must not be stopped from inside one of its own passes.
 
 #include <functional>
 #include <memory>
@@ -40,13 +40,7 @@ public:
 
 class ThreadPortWorkers final : public PortWorkers {
 public:
-    explicit ThreadPortWorkers(EventLoop& loop)
-        : loop_(loop)
-    { }
     std::unique_ptr<PortWorker> start(std::function<Millis()> pass) override;
-
-private:
-    EventLoop& loop_;
 };
 
 class LoopPortWorkers final : public PortWorkers {

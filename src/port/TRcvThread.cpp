@@ -5,8 +5,8 @@
 namespace talvix {
 
 TRcvThread::TRcvThread(
-    EventLoop& loop, PortWorkers& workers, UsbXpressApi& library, UsbHandle handle, UsbPortShared& shared)
-    : loop_(loop)
+    PortHandOff& handOff, PortWorkers& workers, UsbXpressApi& library, UsbHandle handle, UsbPortShared& shared)
+    : handOff_(handOff)
     , library_(library)
     , rUSB(handle)
     , shared_(shared)
@@ -34,7 +34,8 @@ Millis TRcvThread::pass()
     ++passes_;
     bool lost = false;
     std::uint32_t received = 0;
-    loop_.invokeAndWait([&] { received = receive(lost); });
+    if (!handOff_.run([&] { received = receive(lost); }))
+        return UntilWoken;
     UsbXmEffects effects;
     bool running = false;
     {
@@ -47,7 +48,7 @@ Millis TRcvThread::pass()
         running = shared_.XModem.running();
     }
     if (!effects.empty())
-        loop_.invokeAndWait([&] { apply(effects); });
+        handOff_.run([&] { apply(effects); });
     if (received > 0)
         return Millis { 0 };
     return running && !lost ? TransferPause : UntilWoken;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/EventLoop.h"
 #include "platform/UsbXpressApi.h"
+#include "port/PortHandOff.h"
 #include "port/PortTypes.h"
 #include "port/PortWorkers.h"
 #include "port/UsbPortShared.h"
@@ -27,12 +27,14 @@ public:
     static constexpr std::uint32_t ReadChunk = 255;
     static constexpr Millis TransferPause { 10 };
 
-    TRcvThread(EventLoop& loop, PortWorkers& workers, UsbXpressApi& library, UsbHandle rUSB, UsbPortShared& shared);
+    TRcvThread(
+        PortHandOff& handOff, PortWorkers& workers, UsbXpressApi& library, UsbHandle rUSB, UsbPortShared& shared);
     ~TRcvThread();
     TRcvThread(const TRcvThread&) = delete;
     TRcvThread& operator=(const TRcvThread&) = delete;
 
-    // Returns when the thread has ended; a transfer still running is left to the port.
+    // Returns when the thread has ended (the port's hand-off closed before); a transfer still
+    // running is left to the port.
     void stop();
     // Thread-safe: ends the thread's wait.
     void wake();
@@ -53,7 +55,7 @@ private:
     void apply(const UsbXmEffects& effects);
     void sendAll(const std::string& bytes);
 
-    EventLoop& loop_;
+    PortHandOff& handOff_;
     UsbXpressApi& library_;
     const UsbHandle rUSB;
     UsbPortShared& shared_;

@@ -10,8 +10,8 @@ constexpr Millis TriggerPause { 5 };
 constexpr Millis ThrottlePause { 20 };
 } // namespace
 
-TSndThread::TSndThread(EventLoop& loop, PortWorkers& workers, UsbXpressApi& library, UsbHandle handle)
-    : loop_(loop)
+TSndThread::TSndThread(PortHandOff& handOff, PortWorkers& workers, UsbXpressApi& library, UsbHandle handle)
+    : handOff_(handOff)
     , library_(library)
     , USBHnd(handle)
     , worker_(workers.start([this] { return pass(); }))
@@ -82,7 +82,7 @@ Millis TSndThread::pass()
             fFlushFlag = false;
         }
         if (std::exchange(OutBufferFlag, false)) {
-            loop_.invokeAndWait([this] {
+            handOff_.run([this] {
                 if (auto handler = fOnTriggerOutbuffUsed)
                     handler();
             });

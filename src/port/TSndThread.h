@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/EventLoop.h"
 #include "platform/UsbXpressApi.h"
+#include "port/PortHandOff.h"
 #include "port/PortTypes.h"
 #include "port/PortWorkers.h"
 
@@ -24,12 +24,12 @@ namespace talvix {
 
 class TSndThread {
 public:
-    TSndThread(EventLoop& loop, PortWorkers& workers, UsbXpressApi& library, UsbHandle USBHnd);
+    TSndThread(PortHandOff& handOff, PortWorkers& workers, UsbXpressApi& library, UsbHandle USBHnd);
     ~TSndThread();
     TSndThread(const TSndThread&) = delete;
     TSndThread& operator=(const TSndThread&) = delete;
 
-    // Returns when the thread has ended.
+    // Returns when the thread has ended (the port's hand-off closed before).
     void stop();
 
     // Loop thread.
@@ -43,7 +43,7 @@ private:
     Millis pass();
     void publish();
 
-    EventLoop& loop_;
+    PortHandOff& handOff_;
     UsbXpressApi& library_;
     const UsbHandle USBHnd;
     std::mutex mutex_; // HelpBuffer, fFlushFlag, TriggerOutbuffActivate, TriggerOutbuffLevel

@@ -91,9 +91,10 @@ void tUSBxp::open()
         std::lock_guard lock(shared_.lock);
         shared_.RcvBuf.clear();
     }
-    RcvThread = std::make_unique<TRcvThread>(loop_, workers_, library_, hUSB, shared_);
+    handOff_ = std::make_unique<PortHandOff>(loop_);
+    RcvThread = std::make_unique<TRcvThread>(*handOff_, workers_, library_, hUSB, shared_);
     RcvThread->setOnDataAvail(fOnDataAvail);
-    SndThread = std::make_unique<TSndThread>(loop_, workers_, library_, hUSB);
+    SndThread = std::make_unique<TSndThread>(*handOff_, workers_, library_, hUSB);
     SndThread->setOnTriggerOutbuffUsed(fOnTriggerOutbuffUsed);
     waker_ = std::make_shared<ArrivalWaker>();
     waker_->thread = RcvThread.get();
@@ -106,6 +107,7 @@ void tUSBxp::close()
     if (hUSB != 0) {
         library_.setArrivalNotifier(hUSB, {});
         waker_->detach();
+        handOff_->close();
         SndThread->stop();
         SndThread.reset();
         RcvThread->stop();
@@ -114,6 +116,7 @@ void tUSBxp::close()
             std::lock_guard lock(shared_.lock);
             shared_.XModem.abandon();
         }
+        handOff_.reset();
         log("Close USB thread");
         library_.SI_Close(hUSB);
     }

@@ -8,8 +8,10 @@
 // active without handshake and time-outs of 100 ms set, then the threads start. A missing device
 // or a failed open leaves the port closed without raising (a missing permission is logged with
 // the udev rule that grants it). Closing stops the send thread, then the receive thread, each
-// waiting for its end while the loop keeps serving, and closes the device; a transfer still
-// running ends without events (a partial receive is deleted). Every log line has level 9.
+// waiting for its end, and closes the device; a transfer still
+// running ends without events (a partial receive is deleted). What the threads still wanted done
+// on the loop thread is dropped at the close, so nothing reaches the station from then on. Every
+// log line has level 9.
 //
 // Everything here is called on the loop thread; every event is raised there.
 
@@ -19,6 +21,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/UsbXpressApi.h"
+#include "port/PortHandOff.h"
 #include "port/PortWorkers.h"
 #include "port/TRcvThread.h"
 #include "port/TSndThread.h"
@@ -106,6 +109,7 @@ private:
     std::string fFilename;
     UsbPortShared shared_;
     std::shared_ptr<ArrivalWaker> waker_;
+    std::unique_ptr<PortHandOff> handOff_;
     std::unique_ptr<TSndThread> SndThread;
     std::unique_ptr<TRcvThread> RcvThread;
 };

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(port->Open());
     }
 
-    ThreadPortWorkers workers { loop };
+    ThreadPortWorkers workers;
     std::optional<LibusbUsbXpress> xpress;
     std::optional<tUSBxp> port;
     TempDir dir;
@@ -121,6 +121,32 @@ TEST_F(UsbPortEmulatedTest, AnUnpluggedDeviceEndsAReceptionWithTheErrorCodeAndNo
     EXPECT_EQ(finishes, std::vector<int> { 6007 });
     EXPECT_FALSE(std::filesystem::exists(target));
     port->SetOpen(false);
+}
+
+TEST_F(UsbPortEmulatedTest, ClosingNeitherServesTheLoopNorRaisesAnythingMore)
+{
+    // A port is closed while its station is being destroyed: the close must not run other work
+    // of the loop, and the station must hear nothing from then on.
+    EmulatedCp210x& chip = emulator->plugIn(terminalIdentity("0010"));
+    openPort("usb:1-1:10c4:ea61:0010");
+    int events = 0;
+    port->SetOnUSBDataAvail([&](std::uint16_t count) {
+        ++events;
+        for (std::uint16_t i = 0; i < count; ++i)
+            port->GetRcvChar();
+    });
+    chip.send("first\r");
+    ASSERT_TRUE(serveUntil([&] { return events > 0; }));
+    for (int i = 0; i < 50; ++i)
+        chip.send(std::string(200, 'x'));
+    bool servedDuringClose = false;
+    loop.post([&] { servedDuringClose = true; });
+    port->SetOpen(false);
+    EXPECT_FALSE(servedDuringClose);
+    const int atClose = events;
+    serveFor(Millis { 200 });
+    EXPECT_TRUE(servedDuringClose);
+    EXPECT_EQ(events, atClose);
 }
 
 } // namespace

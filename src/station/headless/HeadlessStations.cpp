@@ -28,11 +28,12 @@ void ReportedStationActivity::FileStored(const TMDIChild& child, const std::stri
 }
 
 HeadlessStationFactory::HeadlessStationFactory(
-    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices)
+    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices, UsbBackendSource* usb)
     : loop_(loop)
     , dialogs_(dialogs)
     , portDialogs_(notices)
     , activity_(report)
+    , usb_(usb)
 { }
 
 std::unique_ptr<StationHandle> HeadlessStationFactory::CreateStation(TMainForm& owner)
@@ -48,7 +49,7 @@ std::unique_ptr<StationHandle> HeadlessStationFactory::CreateUSB(TMainForm& owne
 TMDIChildStationFactory& HeadlessStationFactory::stations(TMainForm& owner)
 {
     if (!stations_) {
-        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), &dialogs_.ports);
+        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), &dialogs_.ports, usb_);
         stations_.emplace(StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, &activity_ });
     }
     return *stations_;

@@ -45,8 +45,10 @@ private:
 
 class HeadlessStationFactory final : public StationFactory {
 public:
-    // notices: where the port dialogs say that they cancelled (standard error).
-    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices);
+    // notices: where the port dialogs say that they cancelled (standard error); usb: where USB
+    // stations' ports get the library from (null: they cannot open).
+    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices,
+        UsbBackendSource* usb = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override;
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override;
@@ -60,6 +62,7 @@ private:
     HeadlessDialogs& dialogs_;
     HeadlessPortDialogs portDialogs_;
     ReportedStationActivity activity_;
+    UsbBackendSource* usb_;
     std::optional<StandardPortBackends> backends_;
     std::optional<TMDIChildStationFactory> stations_;
 };
