@@ -7,7 +7,7 @@
 // everything else from the loop thread. Bytes from an open device are collected as they arrive,
 // so SI_CheckRXQueue answers from what is there without asking the device, and SI_Read with bytes
 // waiting returns at once. Time-outs (SI_SetTimeouts) apply to SI_Read waiting for a first byte
-// and to SI_Write.
+// and to SI_Write waiting for room in the transmit queue.
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +44,9 @@ public:
     virtual UsbStatus SI_Read(
         UsbHandle Handle, std::string& Buffer, std::uint32_t BytesToRead, std::uint32_t& BytesReturned)
         = 0;
-    // BytesWritten may be less than Buffer holds when the device took no more within the write
-    // time-out; the status is then still Success as long as some bytes were taken.
+    // Hands the bytes to the device's transmit queue and returns without waiting for them to
+    // reach it; BytesWritten may be less than Buffer holds when the queue had no room for more.
+    // A queued write that fails later is reported by the next call.
     virtual UsbStatus SI_Write(UsbHandle Handle, std::string_view Buffer, std::uint32_t& BytesWritten) = 0;
     virtual UsbStatus SI_FlushBuffers(UsbHandle Handle, bool FlushTransmit, bool FlushReceive) = 0;
     // For every device, in milliseconds.

@@ -80,6 +80,18 @@ bool PortHandOff::run(const std::function<void()>& work)
     return piece.ran;
 }
 
+void PortHandOff::later(std::function<void()> work)
+{
+    loop_.post([state = state_, work = std::move(work)] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->closed)
+                return;
+        }
+        work();
+    });
+}
+
 void PortHandOff::close()
 {
     {

@@ -26,6 +26,9 @@ public:
     // Runs piece on the loop thread and returns when it has run: true; false when the hand-off
     // was closed before it could run.
     bool run(const std::function<void()>& piece);
+    // Any thread: runs piece on the loop thread soon, after what the loop is doing now, unless
+    // the hand-off is closed by then.
+    void later(std::function<void()> piece);
     // Loop thread.
     void close();
 

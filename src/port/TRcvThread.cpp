@@ -33,8 +33,9 @@ Millis TRcvThread::pass()
 {
     ++passes_;
     bool lost = false;
+    bool more = false;
     std::uint32_t received = 0;
-    if (!handOff_.run([&] { received = receive(lost); }))
+    if (!handOff_.run([&] { received = receive(lost, more); }))
         return UntilWoken;
     UsbXmEffects effects;
     bool running = false;
@@ -49,12 +50,13 @@ Millis TRcvThread::pass()
     }
     if (!effects.empty())
         handOff_.run([&] { apply(effects); });
-    if (received > 0)
+    // An idle port that read all there was waits for the next arrival rather than asking again.
+    if (received > 0 && (running || more))
         return Millis { 0 };
     return running && !lost ? TransferPause : UntilWoken;
 }
 
-std::uint32_t TRcvThread::receive(bool& lost)
+std::uint32_t TRcvThread::receive(bool& lost, bool& more)
 {
     std::uint32_t waiting = 0;
     std::uint32_t queueStatus = 0;
@@ -66,6 +68,7 @@ std::uint32_t TRcvThread::receive(bool& lost)
     std::uint32_t read = 0;
     if (library_.SI_Read(rUSB, bytes, ReadChunk, read) != usbstatus::Success || read == 0)
         return 0;
+    more = waiting > read;
     std::uint16_t count = 0;
     bool idle = false;
     {

@@ -7,7 +7,8 @@
 // the thread, one step of a running transfer, whose writes and events again run on the loop
 // thread. Passes follow each other at once while bytes arrive; without bytes a transfer's pass
 // waits 10 ms and an idle port waits until the device reports bytes, a transfer starts or the
-// thread is stopped, so that an idle port costs nothing. A device lost during a transfer ends
+// thread is stopped (so does an idle port that has read all there was), so that an idle port
+// costs nothing. A device lost during a transfer ends
 // it as the engine's own cancel does (6007, a partial receive deleted).
 
 #include <cstdint>
@@ -50,8 +51,9 @@ public:
 
 private:
     Millis pass();
-    // On the loop thread: reads what waits into the receive buffer; the bytes read.
-    std::uint32_t receive(bool& lost);
+    // On the loop thread: reads what waits into the receive buffer; the bytes read. more: bytes
+    // were left waiting.
+    std::uint32_t receive(bool& lost, bool& more);
     void apply(const UsbXmEffects& effects);
     void sendAll(const std::string& bytes);
 

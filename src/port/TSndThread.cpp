@@ -28,13 +28,18 @@ void TSndThread::stop()
         worker_->stop();
 }
 
+// The thread is woken once the loop is done with what it does now: a station writes its poll as
+// several strings in a row, which then leave in one write.
 void TSndThread::hand(const std::string& s)
 {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        wake = HelpBuffer.empty();
         HelpBuffer += s;
     }
-    worker_->wake();
+    if (wake)
+        handOff_.later([this] { worker_->wake(); });
 }
 
 void TSndThread::flush()

@@ -3,6 +3,7 @@
 #include <shared_mutex>
 
 #include "platform/usb/BulkReceiver.h"
+#include "platform/usb/BulkSender.h"
 #include "platform/usb/Cp210xProtocol.h"
 #include "platform/usb/LibusbStatus.h"
 
@@ -19,6 +20,7 @@ public:
     explicit OpenDevice(libusb_device_handle* opened)
         : handle(opened)
         , receiver(opened, cp210x::BulkIn)
+        , sender(opened, cp210x::BulkOut)
     { }
 
     // Enables the chip for talking: interface claimed (the kernel driver detached), UART on,
@@ -46,6 +48,7 @@ public:
     void finish()
     {
         std::unique_lock exclusive(io);
+        sender.stop(std::chrono::milliseconds(ControlTimeoutMs));
         if (started)
             receiver.stop();
         if (claimed && !receiver.lost()) {
@@ -71,6 +74,7 @@ public:
 
     libusb_device_handle* handle;
     BulkReceiver receiver;
+    BulkSender sender;
     std::shared_mutex io;
     bool claimed = false;
     bool started = false;
@@ -207,6 +211,8 @@ UsbStatus LibusbUsbXpress::SI_FlushBuffers(UsbHandle Handle, bool FlushTransmit,
     const std::uint16_t purge = (FlushTransmit ? cp210x::PurgeTransmit : 0) | (FlushReceive ? cp210x::PurgeReceive : 0);
     if (purge == 0)
         return usbstatus::Success;
+    if (FlushTransmit)
+        device->sender.cancel();
     const UsbStatus status = device->controlStatus(cp210x::PURGE, purge);
     if (FlushReceive)
         device->receiver.clear();

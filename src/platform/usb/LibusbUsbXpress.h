@@ -4,8 +4,9 @@
 // Opening detaches the kernel's cp210x driver, claims the interface, enables the chip, holds DTR
 // and RTS active and purges both directions; from then on a BulkReceiver collects what the
 // device sends, so the queue check and reads with bytes waiting never go to the device. Writes
-// are bulk transfers to the chip, cut short by the write time-out. Closing gives the interface
-// back to the kernel driver. A device lost while open answers with DeviceGone once what it sent
+// are queued as bulk transfers to the chip (BulkSender) without waiting for each to arrive; the
+// write time-out bounds the wait for room in the queue. Closing lets queued writes finish, then
+// gives the interface back to the kernel driver. A device lost while open answers with DeviceGone once what it sent
 // before has been read.
 
 #include <atomic>

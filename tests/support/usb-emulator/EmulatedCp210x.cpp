@@ -220,8 +220,20 @@ void EmulatedCp210x::send(const std::string& bytes)
     if (!node_ || !enabled_)
         return;
     toHost_ += bytes;
-    deliverToHost();
-    signalReapable(*node_);
+    // Like the chip, which answers the host's next IN token with all it has gathered, bytes sent
+    // back to back leave in one transfer: the delivery waits for the loop's next turn.
+    if (std::exchange(deliveryPending_, true))
+        return;
+    loop_.post([this, alive = alive_] {
+        if (!*alive)
+            return;
+        std::lock_guard deliveryLock(mutex_);
+        deliveryPending_ = false;
+        if (!node_)
+            return;
+        deliverToHost();
+        signalReapable(*node_);
+    });
 }
 
 std::string EmulatedCp210x::hostWrites()

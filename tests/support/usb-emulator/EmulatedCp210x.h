@@ -12,9 +12,9 @@
 //
 // The bulk side is a byte pipe: what the host writes goes to the attached terminal (a simulated
 // terminal of src/sim, on the loop thread) or, without one, waits in hostWrites(); what the
-// terminal sends, or send() gives, is what the host reads. The device node is a FIFO that holds
-// data (so poll() does not report it writable) while no transfer is ready to be reaped, so an
-// idle libusb event thread sleeps instead of spinning.
+// terminal sends, or send() gives, is what the host reads, gathered per turn of the loop. The
+// device node is a FIFO that holds data (so poll() does not report it writable) while no transfer
+// is ready to be reaped, so an idle libusb event thread sleeps instead of spinning.
 //
 // Every member is thread-safe; umockdev calls the handler on its own thread.
 
@@ -126,6 +126,7 @@ private:
     int purges_ = 0;
     int enumerations_ = 0;
     std::string toHost_;
+    bool deliveryPending_ = false;
     std::string hostWrites_;
     sim::SimTerminal* terminal_ = nullptr;
     std::shared_ptr<Node> node_; // the present enumeration, null while unplugged
