@@ -117,6 +117,17 @@ TEST_F(UsbPortTest, ADeviceNotConnectedLeavesThePortClosedAndSilent)
     EXPECT_EQ(bus.line(2).baud, 57600u);
 }
 
+TEST_F(UsbPortTest, TheFirstDeviceWhoseSerialNumberOccursInTheIdentificationWins)
+{
+    // "0001" and "0002" are on the bus; a device numbered "00" would also occur in both.
+    bus.unplug(1);
+    bus.plugIn(identity("00"), nullptr);
+    port.SetUSBId(TerminalId);
+    port.SetOpen(true);
+    EXPECT_TRUE(bus.line(1).enabled);
+    EXPECT_FALSE(bus.line(2).enabled);
+}
+
 TEST_F(UsbPortTest, AMissingPermissionIsLoggedWithTheRuleThatGrantsIt)
 {
     bus.setOpenRefused(2, usbstatus::AccessDenied);
