@@ -99,6 +99,8 @@ void tUSBxp::open()
     waker_ = std::make_shared<ArrivalWaker>();
     waker_->thread = RcvThread.get();
     library_.setArrivalNotifier(hUSB, [waker = waker_] { waker->wake(); });
+    // Bytes that came before the notifier was in place are looked for once more.
+    RcvThread->wake();
     fOpen = true;
 }
 
