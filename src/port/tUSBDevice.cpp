@@ -83,6 +83,9 @@ void tUSBDevice::ArrivalCheck()
 
 bool tUSBDevice::examine(std::uint32_t index, const std::string& id)
 {
+    // A station made for an empty identification would take itself for a serial station.
+    if (id.empty())
+        return false;
     if (id.size() > MaxDeviceIdLength) {
         logOnce(id, "USB device skipped: its identification is longer than 100 characters: " + id);
         return false;
