@@ -3,12 +3,13 @@
 namespace talvix {
 
 StandardStationFactory::StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-    ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity)
+    ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, UsbBackendSource* usb, StationActivity* activity)
     : loop_(loop)
     , messages_(messages)
     , portDialogs_(portDialogs)
     , configDialogs_(configDialogs)
     , selectPort_(selectPort)
+    , usb_(usb)
     , activity_(activity)
 { }
 
@@ -25,7 +26,7 @@ std::unique_ptr<TMDIChildStation> StandardStationFactory::createUSB(TMainForm& o
 const StationServices& StandardStationFactory::services(TMainForm& owner)
 {
     if (!services_) {
-        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_);
+        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_, usb_);
         services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, configDialogs_, activity_ });
     }
     return *services_;

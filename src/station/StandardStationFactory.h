@@ -12,6 +12,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageDialogs.h"
+#include "platform/UsbBackend.h"
 #include "port/SelectPortDialog.h"
 #include "port/StandardPortBackends.h"
 #include "shell/StationHandle.h"
@@ -24,9 +25,11 @@ namespace talvix {
 class StandardStationFactory final : public StationFactory {
 public:
     // All outlive the factory. selectPort: the "Select Port" question of a serial port without
-    // a valid number; activity: told of mode changes and stored files (may be null).
+    // a valid number; usb: the USB back end of USB stations (null: their ports cannot open);
+    // activity: told of mode changes and stored files (may be null).
     StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-        ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity = nullptr);
+        ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, UsbBackendSource* usb,
+        StationActivity* activity = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return createStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
@@ -46,6 +49,7 @@ private:
     PortDialogs& portDialogs_;
     ConfigTransferDialogs& configDialogs_;
     SelectPortDialog* selectPort_;
+    UsbBackendSource* usb_;
     StationActivity* activity_;
     std::optional<StandardPortBackends> backends_;
     std::optional<StationServices> services_;

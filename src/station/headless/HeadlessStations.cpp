@@ -28,11 +28,11 @@ void ReportedStationActivity::FileStored(const TMDIChild& child, const std::stri
 }
 
 HeadlessStationFactory::HeadlessStationFactory(
-    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices)
+    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices, UsbBackendSource* usb)
     : portDialogs_(notices)
     , configDialogs_(notices)
     , activity_(report)
-    , stations_(loop, dialogs.messages, portDialogs_, configDialogs_, &dialogs.ports, &activity_)
+    , stations_(loop, dialogs.messages, portDialogs_, configDialogs_, &dialogs.ports, usb, &activity_)
 { }
 
 } // namespace talvix

@@ -45,8 +45,10 @@ private:
 
 class HeadlessStationFactory final : public StationFactory {
 public:
-    // notices: where the port dialogs say that they cancelled (standard error).
-    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices);
+    // notices: where the port dialogs say that they cancelled (standard error); usb: where USB
+    // stations' ports get the library from (null: they cannot open).
+    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices,
+        UsbBackendSource* usb = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return stations_.CreateStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override

@@ -109,7 +109,7 @@ public:
     ScriptedConfigDialogs configDialogs;
     NoHelpCommands help;
     MainFormWindow window;
-    StandardStationFactory engines { loop, messages, portDialogs, configDialogs, nullptr };
+    StandardStationFactory engines { loop, messages, portDialogs, configDialogs, nullptr, nullptr };
     WindowedStationFactory stations { engines, window, help };
     TMainForm form { MainFormServices {
                          loop, messages, boxTexts, password, options, files, processes, window, stations },
