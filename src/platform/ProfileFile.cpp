@@ -78,6 +78,7 @@ struct ProfileFile::Content {
         std::string text;  // the line as read (UTF-8), rewritten when the line is changed
         std::string name;  // section name or key
         std::string value; // key value, trimmed, not yet cut
+        std::string end; // the line end it was read with; empty for a new line: the file's eol
     };
     std::vector<Line> lines;
     bool windows1252 = false;
@@ -151,9 +152,10 @@ struct ProfileFile::Content {
             std::size_t lf = text.find('\n', start);
             std::size_t end = lf == std::string::npos ? text.size() : lf;
             std::size_t contentEnd = end;
-            if (contentEnd > start && text[contentEnd - 1] == '\r')
+            if (lf != std::string::npos && contentEnd > start && text[contentEnd - 1] == '\r')
                 --contentEnd;
             lines.push_back(parseLine(text.substr(start, contentEnd - start)));
+            lines.back().end = text.substr(contentEnd, lf == std::string::npos ? 0 : lf + 1 - contentEnd);
             start = lf == std::string::npos ? text.size() : lf + 1;
         }
     }
@@ -164,11 +166,10 @@ struct ProfileFile::Content {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             out += lines[i].text;
             if (i + 1 < lines.size() || endsWithEol)
-                out += eol;
+                out += lines[i].end.empty() ? eol : lines[i].end;
         }
-        if (windows1252)
-            return Utf8ToWindows1252(out);
-        return byteOrderMark ? std::string(utf8Bom) + out : out;
+        // The mark is kept as it was, also before a file that then turned out not to be UTF-8.
+        return (byteOrderMark ? std::string(utf8Bom) : std::string()) + (windows1252 ? Utf8ToWindows1252(out) : out);
     }
 };
 
