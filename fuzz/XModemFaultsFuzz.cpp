@@ -3,19 +3,25 @@
 // The input gives the file, which sender plays the terminal (our own engine with a short or a
 // long resend wait, or the simulator's), the receiver's check (CRC-16 or checksum), the line
 // speed and a fault pattern. Faults strike units the sender sends (a block, an EOT): the whole
-// unit dropped or duplicated, only its header byte dropped, or one byte after the header
-// flipped; and single bytes the receiver answers: dropped, duplicated or flipped. A transfer may
-// fail under them; when the receiver ends with 0, its file must be the sent one, padded with
-// SUB to whole blocks.
+// unit dropped, only its header byte dropped, its header or last byte doubled (an EOT doubled
+// whole), or one byte after the header flipped; and single bytes the receiver answers: dropped
+// or flipped. A transfer may fail under them; when the receiver ends with 0, its file must be
+// the sent one, padded with SUB to whole blocks.
 //
 // No check-value collision can pass a damaged block, by construction: each unit takes at most one
 // fault; a flip changes exactly one byte of the number, data or check, which the complement, the
 // checksum and the CRC always detect, and never yields a byte that starts a block or a transfer's
-// end; the file holds no SOH or STX
-// byte and no block whose check bytes hold STX, and has fewer than 127 blocks. So a receiver that
-// lost a header can only find a header-like byte in a block number or a check byte, and the
-// bytes after it never pass as number and complement of a block it would take, except for the
-// real block that follows a check byte SOH whole.
+// end; the file holds no SOH or STX byte and no block whose check bytes hold STX, and has fewer
+// than 127 blocks. So a receiver that lost a header can only find a header-like byte in a block
+// number or a check byte, and the bytes after it never pass as number and complement of a block
+// it would take, except for the real block that follows a check byte SOH whole.
+//
+// Left out as well, because no receiver could tell: whatever makes the sender take an ACK for a
+// block the receiver has not acknowledged. A block arriving twice, or a doubled or extra answer,
+// draws a second ACK that the sender takes for its next block; from then on it sends each block
+// before the last one is answered, and if the last block is then damaged, its EOT follows the
+// receiver's NAK at once, and the file ends one block short. So no whole block is doubled, no
+// answer byte is doubled, and no flip of an answer yields ACK.
 
 #include <map>
 #include <optional>
@@ -41,9 +47,9 @@ constexpr std::size_t maxBlocks = 120;
 enum class FaultKind { DropUnit, DropHeader, Duplicate, Flip };
 
 struct Fault {
-    FaultKind kind;
-    std::size_t position; // of the flipped byte, counted from the block number on
-    std::uint8_t mask; // not 0
+    FaultKind kind = FaultKind::Flip;
+    std::size_t position = 0; // of the flipped byte, counted from the block number on
+    std::uint8_t mask = 1; // not 0
 };
 
 // A byte a flip may produce: none that starts a block or ends a transfer.
@@ -76,18 +82,18 @@ public:
     std::size_t pendingOutput() const override { return inner_->pendingOutput(); }
     void discardOutput() override { inner_->discardOutput(); }
 
+    // An answer byte is dropped, flipped (never into ACK), or passed.
     std::size_t write(std::string_view bytes) override
     {
         std::string passed;
         for (const char c : bytes) {
             const auto fault = answerFaults_.find(answersSeen_++);
-            if (fault != answerFaults_.end() && fault->second.kind == FaultKind::DropUnit)
-                continue;
-            const char sent
-                = fault != answerFaults_.end() && fault->second.kind == FaultKind::Flip ? c ^ fault->second.mask : c;
-            passed += sent;
-            if (fault != answerFaults_.end() && fault->second.kind == FaultKind::Duplicate)
-                passed += sent;
+            if (fault == answerFaults_.end() || fault->second.kind == FaultKind::Duplicate)
+                passed += c;
+            else if (fault->second.kind == FaultKind::Flip)
+                passed += static_cast<char>(flipped(static_cast<std::uint8_t>(c), fault->second.mask, xm::ACK));
+            else if (fault->second.kind != FaultKind::DropUnit && fault->second.kind != FaultKind::DropHeader)
+                passed += c;
         }
         for (const char c : passed)
             if (!check_ && (c == 'C' || c == xm::NAK))
@@ -117,30 +123,38 @@ private:
         if (unit_.empty())
             unitLength_ = c == xm::SOH ? xm::blockLength(c, check_.value_or(xm::BlockCheck::Crc16)) : 1;
         unit_ += c;
-        const auto found = unitFaults_.find(unitsSeen_);
-        const std::optional<Fault> fault = found == unitFaults_.end() ? std::nullopt : std::optional(found->second);
-        const bool block = unit_[0] == xm::SOH;
         const std::size_t at = unit_.size() - 1;
-        if (!fault || (!block && unit_[0] != xm::EOT)) {
+        const bool last = unit_.size() == unitLength_;
+        const auto found = unitFaults_.find(unitsSeen_);
+        const bool faulty = found != unitFaults_.end() && (unit_[0] == xm::SOH || unit_[0] == xm::EOT);
+        const Fault fault = faulty ? found->second : Fault {};
+        if (!faulty) {
             pending_ += c;
-        } else if (fault->kind == FaultKind::Flip && block && at == 1 + fault->position % (unitLength_ - 1)) {
-            pending_ += static_cast<char>(flipped(static_cast<std::uint8_t>(c), fault->mask));
-        } else if (fault->kind != FaultKind::DropUnit && !(fault->kind == FaultKind::DropHeader && at == 0)) {
+        } else if (fault.kind == FaultKind::Flip) {
+            const bool flipHere = unitLength_ > 1 && at == 1 + fault.position % (unitLength_ - 1);
+            pending_ += flipHere ? static_cast<char>(flipped(static_cast<std::uint8_t>(c), fault.mask, xm::SOH)) : c;
+        } else if (fault.kind == FaultKind::Duplicate) {
+            // The header byte or the last one, as the position says; an EOT is both.
+            const bool twice = fault.position % 2 == 0 ? at == 0 : last;
+            pending_ += twice ? std::string(2, c) : std::string(1, c);
+        } else if (fault.kind == FaultKind::DropHeader ? at != 0 : false) {
             pending_ += c;
         }
-        if (unit_.size() < unitLength_)
+        if (!last)
             return;
-        if (fault && fault->kind == FaultKind::Duplicate && (block || unit_[0] == xm::EOT))
-            pending_ += unit_;
         unit_.clear();
         ++unitsSeen_;
     }
 
-    static std::uint8_t flipped(std::uint8_t byte, std::uint8_t mask)
+    // byte with a nonzero mask applied that yields neither a byte that starts a block or ends a
+    // transfer, nor `avoid`.
+    static std::uint8_t flipped(std::uint8_t byte, std::uint8_t mask, char avoid)
     {
-        for (;; ++mask)
-            if (mask != 0 && harmlessFlip(byte ^ mask))
-                return byte ^ mask;
+        for (;; ++mask) {
+            const auto result = static_cast<std::uint8_t>(byte ^ mask);
+            if (mask != 0 && harmlessFlip(result) && result != static_cast<std::uint8_t>(avoid))
+                return result;
+        }
     }
 
     std::unique_ptr<ByteDevice> inner_;
@@ -201,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     const bool simulatedSender = input.ConsumeBool();
-    const int resendWait = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 20) : 220;
+    // Our sender's resend wait in ticks: short (but longer than the quiet that confirms an EOT,
+    // which a sender repeating EOT faster would never leave), or the station's own.
+    const int resendWait = input.ConsumeBool() ? input.ConsumeIntegralInRange(3, 40) : 220;
     const bool checksum = input.ConsumeBool();
     const std::uint32_t bytesPerSecond = input.PickValueInArray({ 0u, 960u, 11520u });
     const auto length = input.ConsumeIntegralInRange<std::size_t>(0, maxBlocks * xm::shortBlockData);
@@ -269,11 +285,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 faultList += " unit " + std::to_string(index) + ":" + std::to_string(static_cast<int>(fault.kind));
             for (const auto& [index, fault] : answerFaults)
                 faultList += " answer " + std::to_string(index) + ":" + std::to_string(static_cast<int>(fault.kind));
+            // Blocks whose last byte, the one before the sender waits for an answer, is EOT.
+            std::string endingInEot;
+            for (std::size_t start = 0; start < file.size(); start += xm::shortBlockData) {
+                const auto number = static_cast<std::uint8_t>(start / xm::shortBlockData + 1);
+                const std::string_view data(file.data() + start, std::min(xm::shortBlockData, file.size() - start));
+                const xm::BlockCheck used = checksum ? xm::BlockCheck::Checksum : xm::BlockCheck::Crc16;
+                if (xm::makeBlock(number, data, used).back() == xm::EOT)
+                    endingInEot += " " + std::to_string(number);
+            }
+            faultList += "; blocks ending in an EOT byte:" + endingInEot;
             return "the receiver reported success with " + std::to_string(got.size()) + " bytes for "
                 + std::to_string(expected.size()) + (got.size() == expected.size() ? " (contents differ)" : "")
                 + "\n  sender " + (simulatedSender ? "simulator" : "ours, resend wait " + std::to_string(resendWait))
                 + (checksum ? ", checksum" : ", CRC") + ", " + std::to_string(bytesPerSecond)
-                + " bytes/s; faults (0 drop, 1 drop header, 2 duplicate, 3 flip):" + faultList;
+                + " bytes/s; faults (0 drop, 1 drop header, 2 double a byte, 3 flip):" + faultList;
         });
     }
     return 0;
