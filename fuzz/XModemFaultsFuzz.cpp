@@ -42,7 +42,8 @@ namespace xm = talvix::xmodem;
 
 namespace {
 
-constexpr std::size_t maxBlocks = 120;
+// Well below the 127 blocks the construction needs, and small enough to run many transfers.
+constexpr std::size_t maxBlocks = 40;
 
 enum class FaultKind { DropUnit, DropHeader, Duplicate, Flip };
 
@@ -60,10 +61,14 @@ bool harmlessFlip(std::uint8_t byte)
 
 // The line between the station's port and the terminal side, seen from the station's end: the
 // sender's bytes pass the unit faults on their way in, the receiver's answers the byte faults on
-// their way out. The sender's units are told apart by their header; a block's length depends on
-// the check the sender chose, from the first "C" or NAK it got.
+// their way out. A unit fault names its unit by block number (0 for the EOT) and by how often
+// that unit was sent before, so that resends do not move it; a block's header byte is held back
+// until its number has come (one byte time). The sender's units are told apart by their header;
+// a block's length depends on the check the sender chose, from the first "C" or NAK it got.
 class FaultyStationEnd final : public ByteDevice {
 public:
+    static std::size_t unitKey(std::uint8_t number, std::size_t attempt) { return number * 8 + attempt; }
+
     FaultyStationEnd(std::unique_ptr<ByteDevice> inner, std::map<std::size_t, Fault> unitFaults,
         std::map<std::size_t, Fault> answerFaults)
         : inner_(std::move(inner))
@@ -120,30 +125,44 @@ private:
     // One byte of the sender's, inside its unit.
     void pass(char c)
     {
-        if (unit_.empty())
+        if (unit_.empty()) {
             unitLength_ = c == xm::SOH ? xm::blockLength(c, check_.value_or(xm::BlockCheck::Crc16)) : 1;
+            fault_ = c == xm::EOT ? faultOf(0) : std::nullopt;
+        }
         unit_ += c;
-        const std::size_t at = unit_.size() - 1;
-        const bool last = unit_.size() == unitLength_;
-        const auto found = unitFaults_.find(unitsSeen_);
-        const bool faulty = found != unitFaults_.end() && (unit_[0] == xm::SOH || unit_[0] == xm::EOT);
-        const Fault fault = faulty ? found->second : Fault {};
-        if (!faulty) {
+        if (unit_[0] == xm::SOH && unit_.size() == 1)
+            return;
+        if (unit_[0] == xm::SOH && unit_.size() == 2) {
+            fault_ = faultOf(static_cast<std::uint8_t>(c));
+            emit(unit_[0], 0);
+        }
+        emit(c, unit_.size() - 1);
+        if (unit_.size() == unitLength_)
+            unit_.clear();
+    }
+
+    std::optional<Fault> faultOf(std::uint8_t number)
+    {
+        const auto found = unitFaults_.find(unitKey(number, sent_[number]++));
+        return found == unitFaults_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    // Byte `at` of the current unit, through the unit's fault.
+    void emit(char c, std::size_t at)
+    {
+        const bool last = at + 1 == unitLength_;
+        if (!fault_) {
             pending_ += c;
-        } else if (fault.kind == FaultKind::Flip) {
-            const bool flipHere = unitLength_ > 1 && at == 1 + fault.position % (unitLength_ - 1);
-            pending_ += flipHere ? static_cast<char>(flipped(static_cast<std::uint8_t>(c), fault.mask, xm::SOH)) : c;
-        } else if (fault.kind == FaultKind::Duplicate) {
+        } else if (fault_->kind == FaultKind::Flip) {
+            const bool flipHere = unitLength_ > 1 && at == 1 + fault_->position % (unitLength_ - 1);
+            pending_ += flipHere ? static_cast<char>(flipped(static_cast<std::uint8_t>(c), fault_->mask, xm::SOH)) : c;
+        } else if (fault_->kind == FaultKind::Duplicate) {
             // The header byte or the last one, as the position says; an EOT is both.
-            const bool twice = fault.position % 2 == 0 ? at == 0 : last;
+            const bool twice = fault_->position % 2 == 0 ? at == 0 : last;
             pending_ += twice ? std::string(2, c) : std::string(1, c);
-        } else if (fault.kind == FaultKind::DropHeader ? at != 0 : false) {
+        } else if (fault_->kind == FaultKind::DropHeader && at != 0) {
             pending_ += c;
         }
-        if (!last)
-            return;
-        unit_.clear();
-        ++unitsSeen_;
     }
 
     // byte with a nonzero mask applied that yields neither a byte that starts a block or ends a
@@ -163,7 +182,8 @@ private:
     std::optional<xm::BlockCheck> check_;
     std::string unit_;
     std::size_t unitLength_ = 1;
-    std::size_t unitsSeen_ = 0;
+    std::optional<Fault> fault_; // of the current unit
+    std::map<std::uint8_t, std::size_t> sent_; // units per block number so far
     std::size_t answersSeen_ = 0;
     std::string pending_;
 };
@@ -196,15 +216,29 @@ std::string collisionFreeFile(std::size_t length, const std::string& source)
     return data;
 }
 
-std::map<std::size_t, Fault> faults(FuzzedDataProvider& input, std::size_t count, std::size_t maxIndex)
+// Faults of the sender's units: a block number up to `blocks` (0 for the EOT) and which of its
+// first three sendings.
+std::map<std::size_t, Fault> unitFaults(FuzzedDataProvider& input, std::size_t blocks)
 {
     std::map<std::size_t, Fault> result;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t index = input.ConsumeIntegralInRange<std::size_t>(0, maxIndex);
-        const auto kind = static_cast<FaultKind>(input.ConsumeIntegralInRange(0, 3));
-        const auto position = input.ConsumeIntegral<std::uint8_t>();
-        const auto mask = input.ConsumeIntegralInRange<std::uint8_t>(1, 255);
-        result.emplace(index, Fault { kind, position, mask });
+    for (int i = input.ConsumeIntegralInRange(0, 6); i > 0; --i) {
+        const auto number = input.ConsumeIntegralInRange<std::uint8_t>(0, static_cast<std::uint8_t>(blocks));
+        const std::size_t attempt = input.ConsumeIntegralInRange(0, 2);
+        result[FaultyStationEnd::unitKey(number, attempt)]
+            = { static_cast<FaultKind>(input.ConsumeIntegralInRange(0, 3)), input.ConsumeIntegral<std::uint8_t>(),
+                  input.ConsumeIntegralInRange<std::uint8_t>(1, 255) };
+    }
+    return result;
+}
+
+// Faults of the receiver's answer bytes, by their count; there are about two per block.
+std::map<std::size_t, Fault> answerFaults(FuzzedDataProvider& input, std::size_t blocks)
+{
+    std::map<std::size_t, Fault> result;
+    for (int i = input.ConsumeIntegralInRange(0, 4); i > 0; --i) {
+        const std::size_t index = input.ConsumeIntegralInRange<std::size_t>(0, 2 * blocks + 8);
+        result[index] = { static_cast<FaultKind>(input.ConsumeIntegralInRange(0, 3)), 0,
+            input.ConsumeIntegralInRange<std::uint8_t>(1, 255) };
     }
     return result;
 }
@@ -221,10 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool checksum = input.ConsumeBool();
     const std::uint32_t bytesPerSecond = input.PickValueInArray({ 0u, 960u, 11520u });
     const auto length = input.ConsumeIntegralInRange<std::size_t>(0, maxBlocks * xm::shortBlockData);
-    // Units and answers come a few per block, more with the faults.
-    const std::size_t units = length / xm::shortBlockData + 8;
-    const std::map<std::size_t, Fault> unitFaults = faults(input, input.ConsumeIntegralInRange(0, 6), units);
-    const std::map<std::size_t, Fault> answerFaults = faults(input, input.ConsumeIntegralInRange(0, 4), units);
+    const std::size_t blocks = (length + xm::shortBlockData - 1) / xm::shortBlockData;
+    const std::map<std::size_t, Fault> unitFault = unitFaults(input, blocks);
+    const std::map<std::size_t, Fault> answerFault = answerFaults(input, blocks);
     const std::string file = collisionFreeFile(length, input.ConsumeRemainingBytesAsString());
 
     const std::string& folder = freshScratch();
@@ -236,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryLink link(loop, bytesPerSecond);
     TWsComPort station(loop,
         { [&](const TWsComPort&) {
-             return std::make_unique<FaultyStationEnd>(link.makeStationEnd(), unitFaults, answerFaults);
+             return std::make_unique<FaultyStationEnd>(link.makeStationEnd(), unitFault, answerFault);
          },
             {} });
     station.SetComNumber(1);
@@ -281,9 +314,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string got = test::ReadFile(received);
         check(got == expected, [&] {
             std::string faultList;
-            for (const auto& [index, fault] : unitFaults)
-                faultList += " unit " + std::to_string(index) + ":" + std::to_string(static_cast<int>(fault.kind));
-            for (const auto& [index, fault] : answerFaults)
+            for (const auto& [key, fault] : unitFault)
+                faultList += " block " + std::to_string(key / 8) + " sending " + std::to_string(key % 8 + 1) + ":"
+                    + std::to_string(static_cast<int>(fault.kind));
+            for (const auto& [index, fault] : answerFault)
                 faultList += " answer " + std::to_string(index) + ":" + std::to_string(static_cast<int>(fault.kind));
             // Blocks whose last byte, the one before the sender waits for an answer, is EOT.
             std::string endingInEot;
@@ -299,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 + std::to_string(expected.size()) + (got.size() == expected.size() ? " (contents differ)" : "")
                 + "\n  sender " + (simulatedSender ? "simulator" : "ours, resend wait " + std::to_string(resendWait))
                 + (checksum ? ", checksum" : ", CRC") + ", " + std::to_string(bytesPerSecond)
-                + " bytes/s; faults (0 drop, 1 drop header, 2 double a byte, 3 flip):" + faultList;
+                + " bytes/s; faults (block 0 is the EOT; 0 drop, 1 drop header, 2 double a byte, 3 flip):" + faultList;
         });
     }
     return 0;
