@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # 50 network stations of `talvix5 --headless` against 50 simulated terminals, polled for 60 s.
+# With TALVIX_BENCH_WINDOW=1 (bench/stations_50_window.sh) the same with the window: talvix5
+# with its 50 station windows on a virtual display (Xvfb), printing the same station lines
+# (--report); its goals are those of the window (CPU < 3 %, memory < 150 MB).
 #
 # One talvix5-termsim serves 50 terminals on 50 TCP ports of 127.0.0.1; the settings file is the
 # factory one with 50 network stations ([STATIONn] from its station template: Com=0 Winsock=1,
@@ -11,8 +14,10 @@
 # Figures, each beside its goal:
 # - CPU of talvix5 as % of one core: user + sys of the whole run (start to exit, including the
 #   closing of the 50 stations) from /usr/bin/time -v over its wall time; beside it the polling
-#   alone, from /proc/<pid>/stat between all stations online and the end (goal for both: < 2 %).
-# - Peak memory: maximum resident set size from /usr/bin/time -v (goal: < 30 MB).
+#   alone, from /proc/<pid>/stat between all stations online and the end (goal for both: < 2 %;
+#   with the window < 3 %).
+# - Peak memory: maximum resident set size from /usr/bin/time -v (goal: < 30 MB; with the window
+#   < 150 MB).
 # - Time from the start of talvix5 to all stations online: the start is taken by the shell
 #   that then execs /usr/bin/time (which forks talvix5 at once); each line talvix5 prints is
 #   stamped with $EPOCHREALTIME by the reader of its output as it arrives; the time is that of
@@ -24,7 +29,8 @@
 #   bash bench/stations_50.sh [SECONDS=60]
 #   TALVIX_BENCH_SECONDS=10 bash bench/stations_50.sh           # the same, shorter
 #   TALVIX_BENCH_STATIONS=10 TALVIX_BENCH_RECORDS=0 TALVIX_BENCH_LOGLEVEL=0 bash bench/stations_50.sh
-# Uses bash (5: $EPOCHREALTIME), cmake, /usr/bin/time, ps, awk, sed, grep, getconf, mkfifo.
+# Uses bash (5: $EPOCHREALTIME), cmake, /usr/bin/time, ps, awk, sed, grep, getconf, mkfifo; Xvfb
+# for the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/station-settings.sh
@@ -32,6 +38,12 @@ seconds=${1:-${TALVIX_BENCH_SECONDS:-60}}
 stations=${TALVIX_BENCH_STATIONS:-50}
 records=${TALVIX_BENCH_RECORDS:-3}
 log_level=${TALVIX_BENCH_LOGLEVEL:-2}
+window=${TALVIX_BENCH_WINDOW:-0}
+if [ "$window" = 1 ]; then
+    run_as=(--report) cpu_goal=3 memory_goal=150 program="talvix5 (window)"
+else
+    run_as=(--headless) cpu_goal=2 memory_goal=30 program="talvix5 --headless"
+fi
 [[ $seconds =~ ^[1-9][0-9]*$ && $stations =~ ^[1-9][0-9]*$ ]] ||
     { echo "usage: bash bench/stations_50.sh [SECONDS=60] (whole seconds; TALVIX_BENCH_STATIONS > 0)" >&2; exit 2; }
 
@@ -43,6 +55,7 @@ termsim=$PWD/build-rel/apps/talvix5-termsim/talvix5-termsim
 [ -x /usr/bin/time ] || { echo "stations_50: /usr/bin/time is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/talvix-stations-XXXXXX")
+xvfb_pid=
 termsim_pid=
 time_pid=
 talvix_pid=
@@ -63,6 +76,7 @@ stop() {
     [ -n "$termsim_pid" ] && kill -TERM "$termsim_pid" 2>/dev/null && wait "$termsim_pid" 2>/dev/null || true
     [ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null && wait "$reader_pid" 2>/dev/null || true
     [ -n "$sleep_pid" ] && kill "$sleep_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap stop EXIT
@@ -73,6 +87,16 @@ export XDG_DATA_HOME=$work
 home=$work/Talvix5
 mkdir -p "$home/settings" "$home/data" "$home/log"
 cp data/Talvix5.lng "$home/settings/"
+
+if [ "$window" = 1 ]; then
+    command -v Xvfb >/dev/null || { echo "stations_50: Xvfb is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+    # A display of its own: Xvfb picks a free number and tells it.
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.err" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "stations_50: Xvfb did not start" >&2; cat "$work/xvfb.err" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
+fi
 
 tcp_args=()
 for ((n = 0; n < stations; ++n)); do tcp_args+=(--tcp 0); done
@@ -113,7 +137,7 @@ reader_pid=$!
 
 (
     echo "$EPOCHREALTIME" >"$work/start"
-    exec /usr/bin/time -v -o "$work/time" "$talvix" --headless "$home/settings/Talvix5.ini"
+    exec /usr/bin/time -v -o "$work/time" "$talvix" "${run_as[@]}" "$home/settings/Talvix5.ini"
 ) >"$work/out" 2>"$work/talvix.err" &
 time_pid=$!
 for _ in $(seq 200); do
@@ -168,28 +192,29 @@ rss_kb=$(field 'Maximum resident set size (kbytes)')
 online_count=$(awk '$2 == "station" && $4 == "mode" && $5 == "online" { s[$3] = 1 } END { print length(s) }' "$work/report")
 files=$(awk '$2 == "station" && / file / { n++ } END { print n + 0 }' "$work/report")
 
-echo "$stations network stations, $stations simulated terminals ($records records each), LogLevel=$log_level, ${seconds} s"
+echo "$program: $stations network stations, $stations simulated terminals ($records records each), LogLevel=$log_level, ${seconds} s"
 echo "  stations online: $online_count / $stations, files stored: $files, talvix5 exit status: ${status:-?}"
 awk -v user="$user" -v sys="$sys" -v wall="$wall" -v rss="$rss_kb" -v start="$start" \
     -v online="$(micros "$(cat "$work/online" 2>/dev/null || echo 0)")" -v online_at="${online_at:-0}" \
-    -v online_ticks="${online_ticks:-0}" -v end_at="$end_at" -v end_ticks="$end_ticks" -v hz="$hz" 'BEGIN {
+    -v online_ticks="${online_ticks:-0}" -v end_at="$end_at" -v end_ticks="$end_ticks" -v hz="$hz" \
+    -v cpu_goal="$cpu_goal" -v memory_goal="$memory_goal" 'BEGIN {
     verdict = "goal met"; missed = "GOAL MISSED"
     run = (end_at - start) / 1e6
     cpu = 100 * end_ticks / hz / run
-    printf "  CPU, the run:           %6.2f %% of one core  (%.2f s CPU in %.2f s from the start to SIGTERM)  goal < 2 %%: %s\n",
-        cpu, end_ticks / hz, run, cpu < 2 ? verdict : missed
+    printf "  CPU, the run:           %6.2f %% of one core  (%.2f s CPU in %.2f s from the start to SIGTERM)  goal < %d %%: %s\n",
+        cpu, end_ticks / hz, run, cpu_goal, cpu < cpu_goal ? verdict : missed
     if (online_at > 0 && end_at > online_at) {
         poll = 100 * (end_ticks - online_ticks) / hz / ((end_at - online_at) / 1e6)
-        printf "  CPU, polling only:      %6.2f %% of one core  (%.2f s CPU in %.2f s from all online to SIGTERM)  goal < 2 %%: %s\n",
-            poll, (end_ticks - online_ticks) / hz, (end_at - online_at) / 1e6, poll < 2 ? verdict : missed
+        printf "  CPU, polling only:      %6.2f %% of one core  (%.2f s CPU in %.2f s from all online to SIGTERM)  goal < %d %%: %s\n",
+            poll, (end_ticks - online_ticks) / hz, (end_at - online_at) / 1e6, cpu_goal, poll < cpu_goal ? verdict : missed
     }
     n = split(wall, w, ":"); secs = 0
     for (i = 1; i <= n; ++i) secs = secs * 60 + w[i]
     printf "  whole process (time -v): %5.2f %% of one core  (user %.2f s + sys %.2f s in %.2f s, %.2f s of it closing the stations)\n",
         100 * (user + sys) / secs, user, sys, secs, secs - run
     mb = rss / 1024
-    printf "  peak memory (max RSS):  %6.1f MB  (%d kB)                                                       goal < 30 MB: %s\n",
-        mb, rss, mb < 30 ? verdict : missed
+    printf "  peak memory (max RSS):  %6.1f MB  (%d kB)                                                       goal < %d MB: %s\n",
+        mb, rss, memory_goal, mb < memory_goal ? verdict : missed
     if (online > 0) {
         t = (online - start) / 1e6
         printf "  all online after:       %6.3f s from the start of talvix5                                       goal < 3.5 s: %s\n",

@@ -28,7 +28,19 @@ function(talvix_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Where tests find the shipped data and put pictures of windows, also when run by hand.
+  target_compile_definitions(${name} PRIVATE TALVIX_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             TALVIX_TEST_ARTIFACTS_DIR="${PROJECT_BINARY_DIR}/test-artifacts")
   talvix_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;TALVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  # gtest_discover_tests hands PROPERTIES on item by item, which cuts a list such as ENVIRONMENT
+  # after its first entry; the discovered tests get it from a script CTest reads after the list.
+  set(environment QT_QPA_PLATFORM=offscreen TALVIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
+                  TALVIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+                  ${TALVIX_SANITIZER_ENVIRONMENT})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${script} "if(${name}_TESTS)\n"
+                       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+                       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -29,7 +29,7 @@ shift $(( $# < 2 ? $# : 2 ))
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (apt-get install clang)" >&2; exit 1; }
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVIX_BUILD_FUZZERS=ON \
-  -DTALVIX_BUILD_TESTS=OFF >/dev/null
+  -DTALVIX_SANITIZE=address,undefined -DTALVIX_BUILD_TESTS=OFF -DTALVIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target "${chosen[@]/#/fuzz_}"
 
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then

@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and shows Talvix5 reading two simulated terminals into data files:
-# a network station on a simulator TCP port and a serial station on a simulator pseudo-terminal.
+# Sets everything up, builds the two programs it runs, and shows Talvix5 reading two simulated
+# terminals into data files: a network station on a simulator TCP port and a serial station on a
+# simulator pseudo-terminal.
 #
-# The demo folder (default demo-run/ here; TALVIX_DEMO_DIR moves it) holds the settings, the
-# data files and the log. TALVIX_DEMO_SECONDS ends the demo after that many seconds; otherwise it
-# runs until Ctrl-C. Either way both programs are stopped and nothing is left running.
+# With a display ($DISPLAY or $WAYLAND_DISPLAY) Talvix5 opens its window; without one it runs
+# as talvix5 --headless and prints a line per station event. TALVIX_DEMO_MODE=window or
+# TALVIX_DEMO_MODE=headless forces either. The demo folder (default demo-run/ here;
+# TALVIX_DEMO_DIR moves it) holds the settings, the data files and the log. TALVIX_DEMO_SECONDS
+# ends the demo after that many seconds; otherwise it runs until Ctrl-C (or until the window is
+# closed). Either way both programs are stopped and nothing is left running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/station-settings.sh
+
+mode=${TALVIX_DEMO_MODE:-}
+if [ -z "$mode" ]; then
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then mode=window; else mode=headless; fi
+fi
+case $mode in
+  window | headless) ;;
+  *) echo "demo: TALVIX_DEMO_MODE is window or headless, not '$mode'" >&2; exit 2 ;;
+esac
+
 bash scripts/setup.sh
-bash scripts/build.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target talvix5 talvix5-termsim
 
 demo=$(realpath -m "${TALVIX_DEMO_DIR:-demo-run}")
 talvix=$PWD/build/apps/talvix5/talvix5
@@ -20,7 +35,7 @@ export XDG_DATA_HOME=$demo
 home=$demo/Talvix5
 rm -rf "$home" "$demo/com40" "$demo/termsim.out"
 mkdir -p "$home/settings" "$home/data" "$home/log"
-cp data/Talvix5.lng "$home/settings/"
+cp data/Talvix5.lng data/Release.txt "$home/settings/"
 
 termsim_pid=
 talvix_pid=
@@ -56,16 +71,23 @@ echo "demo: simulated terminals on tcp 127.0.0.1:$port and on $demo/com40"
 {
   sed -e 's/^LogLevel=.*/LogLevel=1/' -e 's/^UsbEnable=.*/UsbEnable=0/' -e 's/^ChildNo=.*/ChildNo=2/' \
     -e "s|^\\[ComPorts\\]\$|[ComPorts]\\nCOM40=$demo/com40|" data/Talvix5.def
-  station_section 1 "$home/data" Com=0 Winsock=1 WsAddress=127.0.0.1 WsPort="$port" 'DataFileName=network-%S-###.txt'
-  station_section 2 "$home/data" Com=40 Winsock=0 Baud=19200 'DataFileName=serial-%S-###.txt'
+  station_section 1 "$home/data" Com=0 Winsock=1 WsAddress=127.0.0.1 WsPort="$port" 'DataFileName=network-%S-###.txt' \
+    XPos=0 YPos=0
+  station_section 2 "$home/data" Com=40 Winsock=0 Baud=19200 'DataFileName=serial-%S-###.txt' XPos=320 YPos=0
 } >"$home/settings/Talvix5.ini"
 
 if [ -n "${TALVIX_DEMO_SECONDS:-}" ]; then
   echo "demo: running for $TALVIX_DEMO_SECONDS s"
+elif [ "$mode" = window ]; then
+  echo "demo: running in its window; close the window or press Ctrl-C here to stop"
 else
   echo "demo: running; stop it with Ctrl-C"
 fi
-"$talvix" --headless "$home/settings/Talvix5.ini" &
+if [ "$mode" = window ]; then
+  "$talvix" --report "$home/settings/Talvix5.ini" &
+else
+  "$talvix" --headless "$home/settings/Talvix5.ini" &
+fi
 talvix_pid=$!
 if [ -n "${TALVIX_DEMO_SECONDS:-}" ]; then
   sleep "$TALVIX_DEMO_SECONDS" &

@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev libusb-1.0-0-dev
+  qt6-base-dev qt6-serialport-dev libusb-1.0-0-dev libserialport-dev
   libgtest-dev googletest
-  lrzsz socat ser2net
+  lrzsz socat ser2net xvfb
   time
 )
 

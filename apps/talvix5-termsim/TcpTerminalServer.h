@@ -23,9 +23,11 @@ private:
     void accept(QTcpSocket* socket);
 
     TerminalSet& terminals_;
-    QTcpServer server_;
     std::string label_;
     std::vector<sim::SimTerminal*> idle_;
+    // Last, so it goes first: the connections it still owns close with it, and each hands its
+    // terminal back to idle_ while that is still there.
+    QTcpServer server_;
 };
 
 } // namespace talvix::termsim

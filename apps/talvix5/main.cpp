@@ -6,18 +6,25 @@
 // standard output, messages on standard error. SIGINT or SIGTERM ends it in order: stations
 // closed, settings saved when changed, the log on disk, exit status 0. A start that fails
 // (no settings file, stations that cannot be created) exits with 1.
-// Without --headless the windowed program is meant, which needs the GUI build: exit status 2.
+// Without --headless the window opens (WindowedProgram.h); without a display to open it on the
+// program says so and exits with 2. The window's libraries are linked, but a run without the
+// window (--headless, --help, --version) starts only a QCoreApplication and never touches them.
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "Version.h"
+#include "WindowedProgram.h"
 #include "platform/SignalPipe.h"
 #include "platform/qt/QtLoop.h"
 #include "platform/qt/QtProcessStarter.h"
@@ -32,6 +39,16 @@ using namespace talvix;
 
 constexpr int StartFailed = 1;
 constexpr int UsageError = 2;
+
+// The bytes of the command-line argument that Qt decoded to `decoded`: a file name need not be
+// valid in the locale's encoding, and its decoded form would name another file.
+std::string rawArgument(int argc, char* argv[], const QString& decoded)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == decoded)
+            return argv[i];
+    return QFile::encodeName(decoded).toStdString();
+}
 
 int runHeadless(const std::string& settingsArgument)
 {
@@ -61,11 +78,42 @@ int runHeadless(const std::string& settingsArgument)
     return QCoreApplication::exec();
 }
 
+// Whether this run opens the window: told from the raw arguments, since the kind of application
+// object must be chosen before Qt parses them.
+bool opensWindow(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* windowless : { "--headless", "-h", "--help", "--help-all", "-v", "--version" })
+            if (std::strcmp(argv[i], windowless) == 0)
+                return false;
+    return true;
+}
+
+bool set(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// X11, Wayland, or a platform chosen by hand (offscreen, vnc ...).
+bool displayAvailable()
+{
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const bool window = opensWindow(argc, argv);
+    if (window && !displayAvailable()) {
+        std::cerr
+            << "talvix5: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+               "Run the stations without a window with: talvix5 --headless [settings file]\n";
+        return UsageError;
+    }
+    const std::unique_ptr<QCoreApplication> app
+        = window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("talvix5");
     QCoreApplication::setApplicationVersion(TALVIX_VERSION);
 
@@ -78,24 +126,29 @@ int main(int argc, char* argv[])
         "password is set). Each station mode change and each stored file is one line on standard\n"
         "output:\n"
         "  station <n> mode <ModeName> snr <serial> rec <records> [file <path>]\n"
-        "SIGINT or SIGTERM closes the stations in order and exits with 0.");
+        "SIGINT or SIGTERM closes the stations in order and exits with 0.\n\n"
+        "Without --headless the window opens (it needs a display: DISPLAY or WAYLAND_DISPLAY).");
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption headless("headless", "Run the stations without a window.");
     parser.addOption(headless);
+    const QCommandLineOption screenshot(
+        "screenshot", "With the window: save a picture of it (PNG) as it closes.", "file");
+    parser.addOption(screenshot);
+    const QCommandLineOption report(
+        "report", "With the window: print the station lines of --headless on standard output as well.");
+    parser.addOption(report);
     parser.addPositionalArgument(
         "settings", "The settings file (default: Talvix5.ini in the settings folder).", "[settings file]");
-    parser.process(app);
+    parser.process(*app);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         std::cerr << "talvix5: only one settings file can be given\n";
         return UsageError;
     }
-    if (!parser.isSet(headless)) {
-        std::cerr << "talvix5: the windowed program needs the GUI build, which this build does not include.\n"
-                     "Run the stations without a window with: talvix5 --headless [settings file]\n";
-        return UsageError;
-    }
-    return runHeadless(positional.isEmpty() ? std::string() : QFile::encodeName(positional.front()).toStdString());
+    const std::string settings = positional.isEmpty() ? std::string() : rawArgument(argc, argv, positional.front());
+    if (window)
+        return RunWindowed({ settings, parser.value(screenshot), parser.isSet(report) });
+    return runHeadless(settings);
 }

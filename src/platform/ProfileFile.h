@@ -53,6 +53,10 @@ public:
     std::vector<std::string> keys(const std::string& section) const;
     std::vector<std::string> sections() const;
 
+    // A protected file refuses every write as a read-only file does, whatever its permissions:
+    // for a run that must leave a file it could not read as it is.
+    void protectFromWrites() { writeProtected_ = true; }
+
     // Throw ProfileWriteError when the file cannot be written; the file is then unchanged.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, int value);
@@ -62,9 +66,10 @@ public:
 private:
     struct Content;
     const Content& load() const;
-    void store(const Content& content);
+    void store(const std::string& bytes);
 
     std::string path_;
+    bool writeProtected_ = false;
     mutable std::unique_ptr<Content> cache_;
 };
 

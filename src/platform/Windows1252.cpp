@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace talvix {
 
@@ -74,6 +75,15 @@ bool IsValidUtf8(std::string_view bytes)
 {
     char32_t cp = 0;
     for (std::size_t i = 0; i < bytes.size();) {
+        // Settings and language files are mostly ASCII: skip it eight bytes at a time.
+        std::uint64_t word;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const std::size_t len = decodeUtf8(bytes, i, cp);
         if (len == 0)
             return false;

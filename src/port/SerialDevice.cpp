@@ -19,15 +19,6 @@ namespace {
 const char* const noSuchPort = "ie_BadId - Specified comport doesn't exist";
 const char* const portHeld = "ie_Open - device already open";
 
-std::string groupOf(const std::string& path)
-{
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    const group* g = ::getgrgid(st.st_gid);
-    return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
 bool deviceVanished(int error)
 {
     return error == EIO || error == ENXIO || error == ENODEV;
@@ -56,9 +47,7 @@ void SerialDevice::open()
         if (error == EBUSY)
             throw PortError(-2008, portHeld);
         if (error == EACCES || error == EPERM)
-            throw PortError(-2001,
-                std::string(noSuchPort) + ": no permission for " + path_ + "; the user must be in group \""
-                    + groupOf(path_) + "\"");
+            throw PortError(-2001, std::string(noSuchPort) + ": " + permissionHint(path_));
         throw PortError(-2001, noSuchPort);
     }
     termios attributes {};
@@ -198,14 +187,31 @@ void SerialDevice::discardOutput()
 SerialDevice::Presence SerialDevice::probe(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY ? Presence::Busy : Presence::Missing;
+    if (fd < 0) {
+        if (errno == EBUSY)
+            return Presence::Busy;
+        return errno == EACCES || errno == EPERM ? Presence::Denied : Presence::Missing;
+    }
     termios t {};
     Presence presence = Presence::Missing;
     if (::tcgetattr(fd, &t) == 0)
         presence = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Presence::Available : Presence::Busy;
     ::close(fd);
     return presence;
+}
+
+std::string SerialDevice::accessGroup(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    const group* g = ::getgrgid(st.st_gid);
+    return g ? g->gr_name : std::to_string(st.st_gid);
+}
+
+std::string SerialDevice::permissionHint(const std::string& path)
+{
+    return "no permission for " + path + "; the user must be in group \"" + accessGroup(path) + "\"";
 }
 
 } // namespace talvix

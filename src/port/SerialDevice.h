@@ -17,7 +17,8 @@ namespace talvix {
 
 class SerialDevice final : public ByteDevice {
 public:
-    enum class Presence { Available, Busy, Missing };
+    // Denied: the device is there but this user may not open it.
+    enum class Presence { Available, Busy, Denied, Missing };
 
     SerialDevice(EventLoop& loop, std::string path, LineSettings line, bool dtr, bool rts);
     ~SerialDevice() override;
@@ -35,8 +36,13 @@ public:
     void setLineSettings(const LineSettings& line) override;
     void setModemLines(bool dtr, bool rts) override;
 
-    // Whether a port could be offered in a port list: it opens, or another program holds it.
+    // Whether a port could be offered in a port list: it opens, or another program holds it, or
+    // it is there but closed to this user.
     static Presence probe(const std::string& path);
+    // What to tell the user about a device closed to them: which group grants access.
+    static std::string permissionHint(const std::string& path);
+    // The group that owns the device (its name, or its number when it has none).
+    static std::string accessGroup(const std::string& path);
 
 private:
     void gone();

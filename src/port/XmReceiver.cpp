@@ -3,6 +3,8 @@
 //
 // An EOT is acknowledged once the line has stayed quiet for a moment after it: a dropped SOH
 // would otherwise let a block numbered 4 pass for an EOT and end a cut-short file as a success.
+// For the same reason a wait for a block start that runs out is answered with NAK, never with the
+// ACK sent before it: a sender whose block lost its SOH would take that ACK for the block's.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,7 +48,12 @@ void TXmProtocol::Receiver::begin()
         return;
     }
     phase_ = Phase::Handshake;
-    answer(check() == BlockCheck::Crc16 ? 'C' : NAK, engine().handshakeWait_);
+    answer(handshake(), engine().handshakeWait_);
+}
+
+char TXmProtocol::Receiver::handshake() const
+{
+    return check() == BlockCheck::Crc16 ? 'C' : NAK;
 }
 
 void TXmProtocol::Receiver::onWaitOver()
@@ -57,13 +64,11 @@ void TXmProtocol::Receiver::onWaitOver()
         if (check() == BlockCheck::Crc16 && errors_ == unansweredCrcHandshakes) {
             setCheck(BlockCheck::Checksum);
             errors_ = 0;
-            lastAnswer_ = NAK;
         }
         break;
     case Phase::BlockStart:
         break;
     case Phase::InBlock:
-        lastAnswer_ = NAK;
         startWait_ = engine().blockWait_;
         phase_ = Phase::BlockStart;
         break;
@@ -78,12 +83,11 @@ void TXmProtocol::Receiver::onWaitOver()
         end(-6008);
         return;
     }
-    answer(lastAnswer_, startWait_);
+    answer(phase_ == Phase::Handshake ? handshake() : NAK, startWait_);
 }
 
 void TXmProtocol::Receiver::answer(char c, int wait)
 {
-    lastAnswer_ = c;
     startWait_ = wait;
     send(c);
     waitTicks(wait);

@@ -3,7 +3,9 @@
 //
 // A block is resent on NAK or any wrong byte (counted) and on silence (not counted: a silent
 // receiver is for the station's own time-out to end). Whatever else had arrived with a wrong
-// answer is dropped, so that one burst of noise counts once.
+// answer is dropped, so that one burst of noise counts once; and whatever had arrived with the
+// answer that lets the next block or the EOT go is dropped too: it came before that block and
+// cannot answer it (taken for its ACK, a doubled ACK would pass off a lost block as delivered).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -125,6 +127,7 @@ void TXmProtocol::Sender::nextAttempt()
 
 void TXmProtocol::Sender::nextBlock()
 {
+    port().FlushInBuffer();
     char data[shortBlockData];
     std::size_t filled = 0;
     while (filled < sizeof data) {
@@ -141,7 +144,6 @@ void TXmProtocol::Sender::nextBlock()
         filled += static_cast<std::size_t>(n);
     }
     if (filled == 0) {
-        port().FlushInBuffer();
         sendEot(engine().transmitTimeout_);
         return;
     }

@@ -51,6 +51,8 @@ public:
 private:
     enum class Phase { Handshake, BlockStart, InBlock, EotQuiet };
 
+    // "C" in CRC mode, NAK in checksum mode.
+    char handshake() const;
     void atBlockStart(char c);
     void judge();
     void answer(char c, int waitTicks);
@@ -62,7 +64,6 @@ private:
     Phase beforeEot_ = Phase::Handshake;
     int errors_ = 0;
     int cans_ = 0;
-    char lastAnswer_ = 'C';
     int startWait_ = 0; // ticks of the current wait for a block start
     std::string block_;
     std::size_t need_ = 0;

@@ -2,9 +2,9 @@
 
 namespace talvix {
 
-const std::vector<MainWindowControlKeys>& MainWindowControls()
+const std::vector<ControlKeys>& MainWindowControls()
 {
-    static const std::vector<MainWindowControlKeys> controls = {
+    static const std::vector<ControlKeys> controls = {
         { "FileItems", "menu_File", "hint_File", "&Datei" },
         { "DateiOpenItem", "menu_FileOpen", "hint_FileOpen", "D&atei öffnen" },
         { "FileExitItem", "menu_Exit", "hint_Exit", "&Beenden" },
@@ -31,14 +31,19 @@ const std::vector<MainWindowControlKeys>& MainWindowControls()
     return controls;
 }
 
-std::vector<ControlCaption> CaptionMainWindow(const TextCatalogue& TextList)
+std::vector<ControlCaption> CaptionControls(const std::vector<ControlKeys>& controls, const CaptionLookup& GetText)
 {
-    const auto lookUp
-        = [&](const std::string& key) { return key.empty() ? std::string() : TextList.GetText(key, UnknownText); };
+    const auto lookUp = [&](const std::string& key) { return key.empty() ? std::string() : GetText(key); };
     std::vector<ControlCaption> captions;
-    for (const MainWindowControlKeys& control : MainWindowControls())
+    for (const ControlKeys& control : controls)
         captions.push_back({ control.name, lookUp(control.captionKey), lookUp(control.hintKey) });
     return captions;
+}
+
+std::vector<ControlCaption> CaptionMainWindow(const TextCatalogue& TextList)
+{
+    return CaptionControls(
+        MainWindowControls(), [&](const std::string& key) { return TextList.GetText(key, UnknownText); });
 }
 
 } // namespace talvix

@@ -25,6 +25,9 @@ public:
     // The position and size read from the settings at the first showing.
     virtual void SetBounds(const WindowBounds& bounds) = 0;
     virtual ClientArea Client() const = 0;
+    // The main window's width with its frame, which the tile grid divides into columns. It may
+    // differ from the saved "Width": a window system keeps the frame apart from what is saved.
+    virtual int OuterWidth() const = 0;
     // The window manager's cascade of every station window.
     virtual void Cascade() = 0;
     // Start as icon: the tray icon is shown at load, the application hidden 500 ms later.

@@ -95,8 +95,16 @@ void ProgramSettings::SaveFormAs(ProfileFile& file)
         file.eraseSection("STATION" + std::to_string(n));
 }
 
+void ProgramSettings::ProtectFile(const std::string& notice)
+{
+    protectionNotice_ = notice;
+    initFile_->protectFromWrites();
+}
+
 SaveResult ProgramSettings::SaveFormSimple()
 {
+    if (!protectionNotice_.empty())
+        return {false, protectionNotice_};
     try {
         SaveFormAs(*initFile_);
     } catch (const ProfileWriteError& e) {

@@ -64,15 +64,21 @@ public:
     // Reading at the first showing: fills the options dialog (editor, password, start as icon),
     // Password (cut to 40) and the window fields, and returns what was read.
     MainWndLayout LoadForm();
-    // A file older than version 500 is rewritten at every showing of the main window.
-    bool SaveNeededAtShow() const { return IniVersion < CurrentIniVersion; }
+    // A file older than version 500 is rewritten at every showing of the main window, unless the
+    // file is protected.
+    bool SaveNeededAtShow() const { return IniVersion < CurrentIniVersion && protectionNotice_.empty(); }
+
+    // Leaves the settings file as it is for the rest of the run: every save is refused with the
+    // notice, every other write with the file's write error.
+    void ProtectFile(const std::string& notice);
 
     void setStationSectionWriter(StationSectionWriter writer) { writeStations_ = std::move(writer); }
 
     // Writes every key in the order of the file format; throws ProfileWriteError.
     void SaveFormAs(ProfileFile& file);
     // SaveFormAs on the settings file; clears Modify when it worked. A failed write keeps Modify,
-    // so the settings still in memory are saved again at the end.
+    // so the settings still in memory are saved again at the end. A protected file is not
+    // written; the result carries the notice.
     SaveResult SaveFormSimple();
     // SaveFormSimple behind the password (not saved, no error when refused).
     SaveResult SaveForm(const std::function<bool()>& CheckPassword);
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<ProfileFile> initFile_;
     Tfm_TalvixOption& options_;
     StationSectionWriter writeStations_;
+    std::string protectionNotice_;
 };
 
 } // namespace talvix

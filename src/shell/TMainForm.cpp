@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/EditorCommand.h"
+#include "shell/SettingsIntegrity.h"
 #include "shell/SettingsLayout.h"
 #include "shell/StationArrangement.h"
 
@@ -82,6 +83,13 @@ void TMainForm::LoadForm()
         StationHandle& station = addStation(services_.stations.CreateStation(*this));
         station.SetPosIndex(i - 1);
         station.ChildLoad(settings_->InitFile(), i, false);
+    }
+    // Never save what was not loaded: a save would erase the station sections the start missed.
+    const std::string notice = UnloadedSettingsNotice(settings_->InitFile(), stations);
+    if (!notice.empty()) {
+        settings_->ProtectFile(notice);
+        log_.MainWindowLine(notice);
+        services_.messages.ShowMessage(notice);
     }
 }
 
@@ -294,7 +302,7 @@ void TMainForm::TilePlace(StationHandle& station)
         held.push_back(other->PosIndex());
     const int cell = FreeTileCell(held, stations_.count());
     const WindowBounds own = station.Bounds();
-    const WindowOrigin origin = TileCellOrigin(cell, settings_->Width, own.Width, own.Height);
+    const WindowOrigin origin = TileCellOrigin(cell, services_.view.OuterWidth(), own.Width, own.Height);
     station.MoveTo(origin.Left, origin.Top);
     station.SetPosIndex(cell);
 }

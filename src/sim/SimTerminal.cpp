@@ -108,11 +108,14 @@ LocalDateTime SimTerminal::clock() const
 
 void SimTerminal::onBytes(std::string_view bytes)
 {
-    for (char byte : bytes) {
+    while (!bytes.empty()) {
         if (transferRunning()) {
-            sender_->onBytes(std::string_view(&byte, 1));
+            // The arrival as a whole: the sender tells what came together with an answer.
+            bytes.remove_prefix(sender_->onBytes(bytes));
             continue;
         }
+        const char byte = bytes.front();
+        bytes.remove_prefix(1);
         auto command = reader_.push(byte);
         if (!command)
             continue;

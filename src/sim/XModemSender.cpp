@@ -44,18 +44,30 @@ XModemSender::XModemSender(
 
 XModemSender::~XModemSender() = default;
 
-void XModemSender::onBytes(std::string_view bytes)
+std::size_t XModemSender::onBytes(std::string_view bytes)
 {
-    for (char byte : bytes)
-        if (running())
+    const std::size_t sentBefore = sent_;
+    std::size_t taken = 0;
+    while (taken < bytes.size() && running()) {
+        const char byte = bytes[taken++];
+        if (sent_ == sentBefore)
             onByte(byte);
+        else if (cancelHeard(byte))
+            finish(TransferResult::Cancelled, false);
+    }
+    return taken;
+}
+
+bool XModemSender::cancelHeard(char byte)
+{
+    const bool cancelled = byte == CAN && lastWasCan_;
+    lastWasCan_ = byte == CAN;
+    return cancelled;
 }
 
 void XModemSender::onByte(char byte)
 {
-    const bool cancelled = byte == CAN && lastWasCan_;
-    lastWasCan_ = byte == CAN;
-    if (cancelled) {
+    if (cancelHeard(byte)) {
         finish(TransferResult::Cancelled, false);
         return;
     }
@@ -127,6 +139,7 @@ void XModemSender::onRepeatRequest()
 
 void XModemSender::sendCurrent()
 {
+    ++sent_;
     send_(state_ == State::EotReply ? std::string(1, EOT) : frameBlock(*file_, current_, check_));
     replyTimer_->setInterval(replyWait);
     replyTimer_->start();

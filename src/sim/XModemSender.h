@@ -7,7 +7,10 @@
 // transfer is given up (CAN CAN CAN) after more than maxErrors such repeats of one block or EOT;
 // a "C" or NAK while block 1 waits is a receiver that missed it and counts the same way; two CAN
 // in a row cancel at any point, also while stalled; any other byte is line noise and is ignored.
-// An empty file sends EOT only. Once finished, the sender ignores everything.
+// Bytes that arrived together with the one the sender acted on came before its new block or EOT
+// and cannot answer it: the sender hears only a cancel among them (taken for an answer, a doubled
+// ACK would pass off a lost block as delivered, a doubled "C" would send block 1 twice).
+// An empty file sends EOT only. Once finished, the sender takes no more bytes.
 //
 // Faults (TransferFaults): after stallAfterBlocks acknowledged blocks the sender falls silent
 // (it still hears CAN); after dropAfterBlocks it finishes with Dropped, so that the terminal can
@@ -45,7 +48,9 @@ public:
     XModemSender(const XModemSender&) = delete;
     XModemSender& operator=(const XModemSender&) = delete;
 
-    void onBytes(std::string_view bytes);
+    // One arrival from the receiver. Takes the bytes up to the one that ends the transfer, if
+    // any, and returns how many it took.
+    std::size_t onBytes(std::string_view bytes);
     bool running() const { return state_ != State::Finished; }
     // Data blocks acknowledged so far.
     std::size_t blocksAcknowledged() const { return acknowledged_; }
@@ -54,6 +59,8 @@ private:
     enum class State { Handshake, BlockReply, EotReply, Stalled, Finished };
 
     void onByte(char byte);
+    // Keeps track of CAN in a row; true at the second.
+    bool cancelHeard(char byte);
     void onAck();
     void onRepeatRequest();
     // Applies the fault due at this point of the transfer; true when one was.
@@ -74,6 +81,7 @@ private:
     std::size_t acknowledged_ = 0;
     int errors_ = 0;
     bool lastWasCan_ = false;
+    std::size_t sent_ = 0; // blocks and EOTs sent, repeats included
 };
 
 } // namespace talvix::sim

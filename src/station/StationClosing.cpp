@@ -3,9 +3,10 @@
 //
 // The pauses and the drain are timer continuations (closeStep_), so the loop goes on serving
 // the other stations meanwhile. From the first step on the station no longer listens to its
-// port's data and network events and both of its timers stay off, so nothing is sent or opened
-// again after the close began. The drain is bounded: a line held up by flow control must not
-// keep the program from ending.
+// port's data and network events, both of its timers stay off and the pauses of a reception end
+// in nothing, so nothing is sent or opened again after the close began (a lock command dropped
+// so leaves the terminal its records, which the next reception takes again). The drain is
+// bounded: a line held up by flow control must not keep the program from ending.
 #include "platform/ShellPaths.h"
 #include "port/PortTick.h"
 #include "station/TMDIChild.h"

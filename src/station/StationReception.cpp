@@ -64,7 +64,10 @@ void TMDIChild::DatenEmpfangen(const std::string& Datei)
     H_BytesTransferred = 0;
     Fg_CancelProtocol = false;
     RcvOK = 0;
-    receptionPause_ = loop_.callLater(ReceiveStartPause, [this] { startReceive(); });
+    receptionPause_ = loop_.callLater(ReceiveStartPause, [this] {
+        if (!closing_)
+            startReceive();
+    });
 }
 
 // Setting the type afresh re-initialises the engine: CRC mode again after a checksum fallback.

@@ -48,7 +48,11 @@ void TMDIChild::receptionEnd(int ErrorCode)
     const bool stored = ReceiveDataSave(received);
     if (!stored)
         LogMsg(1, "Error: received data not stored, kept in " + received);
-    receptionPause_ = loop_.callLater(LockCommandPause, [this, stored] { sendReceptionCommand(stored); });
+    // A station closing meanwhile sends nothing more into its port.
+    receptionPause_ = loop_.callLater(LockCommandPause, [this, stored] {
+        if (!closing_)
+            sendReceptionCommand(stored);
+    });
 }
 
 void TMDIChild::sendReceptionCommand(bool stored)

@@ -25,6 +25,10 @@ TMDIChild::TMDIChild(
     ComPort->SetOnAddLog([this](int Level, const std::string& Msg) { LogMsg(Level, Msg); });
     ComPort->SetOnProtocolFinish([this](int ErrorCode) { ProtocolFinish(ErrorCode); });
     ComPort->SetOnProtocolStatus([this](std::uint16_t Options) { ProtocolStatus(Options); });
+
+    // The engine's share of the window's texts: the file panel's hint, restored after file details.
+    B_Datei_Hint = host_.GetText("hintLbl_Datei", "unnown");
+    setText(TViewItem::B_DateiHint, B_Datei_Hint);
 }
 
 // The timers go first: neither may fire into a half-destroyed station.

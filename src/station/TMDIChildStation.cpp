@@ -16,6 +16,8 @@ TMDIChildStation::TMDIChildStation(TMainForm& owner, const StationServices& serv
 
 WindowBounds TMDIChildStation::Bounds() const
 {
+    if (frame_)
+        return frame_->Bounds();
     return { child_->Settings.Left, child_->Settings.Top, StationWindowWidth, StationWindowHeight };
 }
 
@@ -23,6 +25,26 @@ void TMDIChildStation::MoveTo(int left, int top)
 {
     child_->Settings.Left = left;
     child_->Settings.Top = top;
+    if (frame_)
+        frame_->MoveTo(left, top);
+}
+
+void TMDIChildStation::ChildLoad(ProfileFile& IFile, int MyChildNo, bool New)
+{
+    child_->ChildLoad(IFile, MyChildNo, New);
+    placeFrame();
+}
+
+void TMDIChildStation::USBChildLoad(ProfileFile& IFile, int MyChildNo, bool New)
+{
+    child_->USBChildLoad(IFile, MyChildNo, New);
+    placeFrame();
+}
+
+void TMDIChildStation::placeFrame()
+{
+    if (frame_)
+        frame_->MoveTo(child_->Settings.Left, child_->Settings.Top);
 }
 
 void TMDIChildStation::Close()
@@ -32,6 +54,7 @@ void TMDIChildStation::Close()
         child.FormCloseQuery();
     loop_.serveUntil([&child] { return child.CanClose; }, MaxClosingTime);
     child.FormClose();
+    frame_.reset();
 }
 
 TMDIChildStation::Host::Host(TMainForm& owner, TMDIChildStation& station, const StationServices& services)

@@ -6,7 +6,8 @@
 // removing reach the one main window that owns the station. Close() always ends the station,
 // because the main window has already taken it out of its list: an open options page is
 // confirmed first (as the engine's own close query asks), then the engine's closing runs with
-// the loop served until the port is closed, and the closing log line is written.
+// the loop served until the port is closed, and the closing log line is written; then its window
+// (when it has one) goes.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "shell/TMainForm.h"
 #include "station/PortDialogs.h"
 #include "station/StationActivity.h"
+#include "station/StationFrame.h"
 #include "station/TMDIChild.h"
 
 namespace talvix {
@@ -46,6 +48,9 @@ public:
 
     TMDIChild& Child() { return *child_; }
     const TMDIChild& Child() const { return *child_; }
+    // The window the station is shown in from now on; it places the station from then on and
+    // goes when the station is closed.
+    void attachFrame(std::unique_ptr<StationFrame> frame) { frame_ = std::move(frame); }
 
     int ChildNo() const override { return child_->ChildNo; }
     int StationsNr() const override { return child_->StationsNr; }
@@ -56,15 +61,14 @@ public:
     void SetWindowCascadeItem(bool checked) override { child_->WindowCascadeItem = checked; }
     void SetWindowTileItem(bool checked) override { child_->WindowTileItem = checked; }
     std::string EditDataPath() const override { return child_->Settings.EditDataPath; }
+    // The window's bounds, or without a window the saved place and the client area's size.
     WindowBounds Bounds() const override;
-    // The place is saved as "XPos" and "YPos".
+    // The place is saved as "XPos" and "YPos"; a window is moved there.
     void MoveTo(int left, int top) override;
 
-    void ChildLoad(ProfileFile& IFile, int MyChildNo, bool New) override { child_->ChildLoad(IFile, MyChildNo, New); }
-    void USBChildLoad(ProfileFile& IFile, int MyChildNo, bool New) override
-    {
-        child_->USBChildLoad(IFile, MyChildNo, New);
-    }
+    // Loading reads the saved place, where a window is put.
+    void ChildLoad(ProfileFile& IFile, int MyChildNo, bool New) override;
+    void USBChildLoad(ProfileFile& IFile, int MyChildNo, bool New) override;
     void ChildNewInit(ProfileFile& IFile, int MyChildNo) override { child_->ChildNewInit(IFile, MyChildNo); }
     void ChildSave(ProfileFile& IFile, int MyChildNo) override { child_->ChildSave(IFile, MyChildNo); }
     bool ChildModify(ProfileFile& IFile, int MyChildNo) override { return child_->ChildModify(IFile, MyChildNo); }
@@ -74,6 +78,8 @@ public:
     void Close() override;
 
 private:
+    void placeFrame();
+
     class Host final : public StationHost {
     public:
         Host(TMainForm& owner, TMDIChildStation& station, const StationServices& services);
@@ -105,6 +111,8 @@ private:
     EventLoop& loop_;
     Host host_;
     std::unique_ptr<TMDIChild> child_;
+    // After the engine, so the window goes first: it watches the engine, never the reverse.
+    std::unique_ptr<StationFrame> frame_;
 };
 
 // Makes TMDIChild stations over the port back ends the program uses.

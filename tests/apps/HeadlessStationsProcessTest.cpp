@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/FindProgram.h"
 #include "support/TempDir.h"
 
 using namespace talvix::test;
@@ -62,17 +63,6 @@ std::string fiveDigits(int count)
     char text[8];
     std::snprintf(text, sizeof text, "%05d", count);
     return text;
-}
-
-// A program looked up like a shell does, with the system folders a non-root PATH may lack.
-std::optional<std::string> findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(std::string(path ? path : "") + ":/usr/sbin:/sbin");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0)
-            return folder + "/" + name;
-    return std::nullopt;
 }
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
@@ -116,6 +106,19 @@ protected:
     {
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "log");
+    }
+    // Both programs are ended as a user ends them, the program before its terminal, and end
+    // cleanly: a fault at their exit (a leak found by a sanitized build, say) fails the test.
+    void TearDown() override
+    {
+        if (talvix5 && !talvix5->reaped()) {
+            talvix5->signal(SIGTERM);
+            EXPECT_EQ(talvix5->wait(StartLimit), 0) << diagnostics();
+        }
+        if (termsim && !termsim->reaped()) {
+            termsim->signal(SIGTERM);
+            EXPECT_EQ(termsim->wait(StartLimit), 0) << termsim->err();
+        }
     }
 
     // The simulator with one terminal of serial number Serial and StartRecords records, on a TCP
@@ -286,7 +289,7 @@ TEST_F(HeadlessStations, AProgramStartedAgainContinuesTheFileNumbering)
 
 TEST_F(HeadlessStations, ReceivesThroughSer2netLikeOverTheDirectConnection)
 {
-    const auto ser2net = findProgram("ser2net");
+    const auto ser2net = FindProgram("ser2net");
     if (!ser2net)
         GTEST_SKIP() << "ser2net is not installed (scripts/setup.sh installs it)";
     startTermsim(Transport::Pty);

@@ -1,9 +1,13 @@
-// Our sender and our receiver on the two ends of an in-memory line that now and then drops or
-// damages a byte (in either direction). Whatever happens, a transfer either delivers the file
-// intact or ends with a nonzero code: a damaged or cut-short file is never reported as success.
+// Our receiver against a sender (ours, or the simulated terminal's) over an in-memory line that
+// drops, damages or doubles bytes in either direction. Whatever happens, a receive either
+// delivers the file exactly or ends with a nonzero code: a damaged or cut-short file is never
+// reported as success.
+//
+// Virtual time: a transfer that waits out a dozen twelve-second block waits takes microseconds.
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 #include "LineFaults.h"
@@ -12,56 +16,104 @@
 #include "port/TWsComPort.h"
 #include "port/TXmProtocol.h"
 #include "port/XmBlock.h"
+#include "sim/XModemSender.h"
 #include "support/TempDir.h"
 
 using namespace talvix;
 using namespace talvix::test;
 using namespace std::chrono_literals;
+using xmodem::BlockCheck;
 
 namespace {
 
-struct Outcome {
-    int sent;
-    int received;
-    bool intact;
-    int faults;
+enum class Sender { Ours, Simulated };
+
+struct Peers {
+    Sender sender = Sender::Ours;
+    BlockCheck check = BlockCheck::Crc16; // what the receiver asks for
+    int senderWait = 220; // ticks our sender waits for a reply (the simulated one waits 10 s)
+    int receiverWait = 220; // ticks the receiver waits for a block
+
+    std::string name() const
+    {
+        return (sender == Sender::Ours ? "our sender waiting " + std::to_string(senderWait) + " ticks"
+                                       : std::string("the simulated sender"))
+            + ", receiver waiting " + std::to_string(receiverWait) + " ticks, "
+            + (check == BlockCheck::Crc16 ? "CRC" : "checksum");
+    }
 };
 
-Outcome transferOverAFaultyLine(unsigned seed, const std::string& data, const TempDir& dir)
+std::size_t blockLength(BlockCheck check)
+{
+    return xmodem::blockLength(xmodem::SOH, check);
+}
+
+std::string filledToBlocks(std::string data)
+{
+    data.resize((data.size() + 127) / 128 * 128, xmodem::SUB);
+    return data;
+}
+
+struct Outcome {
+    int sent; // the sender's end: 0 for success
+    int received;
+    std::string file;
+};
+
+// One transfer of `data` from the sender to our receiver; `toReceiver` and `toSender` are the
+// line's two directions.
+Outcome transfer(
+    const Peers& peers, const std::string& data, LineFaults& toReceiver, LineFaults& toSender, const TempDir& dir)
 {
     VirtualLoop loop;
     MemoryLink link(loop);
-    LineFaults faults(seed, 3, 250);
     TWsComPort station(loop, { [&](const TWsComPort&) { return link.makeStationEnd(); }, {} });
-    TWsComPort terminal(loop,
-        { [&](const TWsComPort&) { return std::make_unique<FaultyDevice>(link.makeTerminalEnd(), faults); }, {} });
-    for (TWsComPort* p : { &station, &terminal }) {
-        p->SetComNumber(1);
-        p->SetOutSize(1024);
-        p->SetOpen(true);
-    }
+    station.SetComNumber(1);
+    station.SetOutSize(1024);
+    station.SetOpen(true);
     TXmProtocol receiver(station);
-    TXmProtocol sender(terminal);
+    receiver.SetProtocolType(peers.check == BlockCheck::Crc16 ? TProtocolType::ptXmodemCRC : TProtocolType::ptXmodem);
+    receiver.SetXYmodemBlockWait(peers.receiverWait);
     std::optional<int> received;
     std::optional<int> sent;
     receiver.SetOnProtocolFinish([&](int code) { received = code; });
-    sender.SetOnProtocolFinish([&](int code) { sent = code; });
     const std::string target = dir / "RECEIVE.TMP";
-    WriteFile(dir / "data.txt", data);
     receiver.SetFileName(target);
-    sender.SetFileMask(dir / "data.txt");
-    sender.StartTransmit();
+
+    std::unique_ptr<TWsComPort> terminal;
+    std::unique_ptr<TXmProtocol> ours;
+    std::unique_ptr<sim::XModemSender> simulated;
+    if (peers.sender == Sender::Ours) {
+        terminal = std::make_unique<TWsComPort>(loop,
+            PortDevices { [&](const TWsComPort&) {
+                             return std::make_unique<FaultyDevice>(link.makeTerminalEnd(), toReceiver, toSender);
+                         },
+                {} });
+        terminal->SetComNumber(1);
+        terminal->SetOutSize(1024);
+        terminal->SetOpen(true);
+        ours = std::make_unique<TXmProtocol>(*terminal);
+        ours->SetXYmodemBlockWait(peers.senderWait);
+        ours->SetOnProtocolFinish([&](int code) { sent = code; });
+        WriteFile(dir / "data.txt", data);
+        ours->SetFileMask(dir / "data.txt");
+        ours->StartTransmit();
+    } else {
+        simulated = std::make_unique<sim::XModemSender>(
+            loop, data, sim::TransferFaults {}, [&](const std::string& bytes) { link.write(toReceiver.pass(bytes)); },
+            [&](sim::TransferResult result) { sent = result == sim::TransferResult::Completed ? 0 : 1; });
+        link.setReceiver([&](std::string_view bytes) { simulated->onBytes(toSender.pass(bytes)); });
+    }
     receiver.StartReceive();
 
     // A sender left alone by its receiver resends for ever; the station cancels it in the end.
     loop.serveUntil([&] { return received && sent; }, 600s);
     receiver.CancelProtocol();
-    sender.CancelProtocol();
+    if (ours)
+        ours->CancelProtocol();
     loop.serveUntil([&] { return received && sent; }, 1s);
-
-    std::string expected = data;
-    expected.resize((data.size() + 127) / 128 * 128, xmodem::SUB);
-    return { *sent, *received, ReadFile(target) == expected, faults.injected() };
+    link.setReceiver({});
+    return { sent.value_or(1), received.value_or(1), ReadFile(target) };
 }
 
 } // namespace
@@ -76,16 +128,90 @@ TEST(XmLineFaultTest, NoDamagedFileIsEverReportedAsSuccess)
 
     int recoveredFromFaults = 0;
     for (unsigned seed = 1; seed <= 150; ++seed) {
-        const Outcome o = transferOverAFaultyLine(seed, data, dir);
+        RandomFaults faults(seed, 3, 250);
+        const Outcome o = transfer({}, data, faults, faults, dir);
         if (o.received == 0) {
-            EXPECT_TRUE(o.intact) << "seed " << seed;
+            EXPECT_TRUE(o.file == filledToBlocks(data)) << "seed " << seed;
         }
         if (o.sent == 0) {
             EXPECT_EQ(o.received, 0) << "seed " << seed;
         }
-        if (o.received == 0 && o.faults > 0)
+        if (o.received == 0 && faults.injected() > 0)
             ++recoveredFromFaults;
     }
     // The faults did happen, and most transfers got through them.
     EXPECT_GT(recoveredFromFaults, 75);
+}
+
+// The block start of the last block is lost, and the receiver's block wait runs out before the
+// sender's reply wait. The receiver must ask for the block again: were it to repeat its ACK of the
+// block before, the sender would take it for the answer to the last block and end the transfer
+// without it.
+TEST(XmLineFaultTest, ALostStartOfTheLastBlockIsAskedForAgain)
+{
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 300; ++i)
+        data += static_cast<char>('a' + i % 26);
+    const Peers peerSets[] = {
+        { Sender::Ours, BlockCheck::Crc16, 220, 220 },
+        { Sender::Ours, BlockCheck::Checksum, 220, 220 },
+        { Sender::Simulated, BlockCheck::Crc16, 0, 100 },
+        { Sender::Simulated, BlockCheck::Checksum, 0, 100 },
+    };
+    for (const Peers& peers : peerSets) {
+        ScriptedFaults toReceiver({ { 2 * blockLength(peers.check), Fault::Drop } });
+        ScriptedFaults toSender({});
+        const Outcome o = transfer(peers, data, toReceiver, toSender, dir);
+        EXPECT_EQ(toReceiver.injected(), 1) << peers.name();
+        EXPECT_EQ(o.received, 0) << peers.name();
+        EXPECT_EQ(o.sent, 0) << peers.name();
+        EXPECT_TRUE(o.file == filledToBlocks(data)) << peers.name() << ": " << o.file.size() << " bytes";
+    }
+}
+
+// Property: whenever a receive ends with 0, the file is exactly the one sent. Senders that resend
+// sooner and later than the receiver gives up waiting, both block checks, and lines that drop,
+// flip and double bytes in both directions, in ways no block check can miss (DetectableFaults).
+TEST(XmLineFaultTest, ASuccessfulReceiveAlwaysHoldsTheFileSent)
+{
+    TempDir dir;
+    const Peers senders[] = {
+        { Sender::Ours, BlockCheck::Crc16, 40, 220 },
+        { Sender::Ours, BlockCheck::Crc16, 220, 220 },
+        { Sender::Ours, BlockCheck::Crc16, 400, 220 },
+        { Sender::Simulated, BlockCheck::Crc16, 0, 220 },
+        { Sender::Simulated, BlockCheck::Crc16, 0, 100 },
+    };
+    constexpr unsigned seeds = 100;
+    int transfers = 0;
+    int withFaults = 0;
+    int recovered = 0;
+    for (const Peers& sender : senders) {
+        for (BlockCheck check : { BlockCheck::Crc16, BlockCheck::Checksum }) {
+            Peers peers = sender;
+            peers.check = check;
+            for (unsigned seed = 1; seed <= seeds; ++seed) {
+                std::mt19937 random(seed);
+                const std::string data = safeTransferData(random() % 1300, seed);
+                DetectableFaults toReceiver(seed, 3, 4, blockLength(check));
+                DetectableFaults toSender(seed + 1000, 3, 2, 0);
+                const Outcome o = transfer(peers, data, toReceiver, toSender, dir);
+                const int faults = toReceiver.injected() + toSender.injected();
+                ++transfers;
+                withFaults += faults > 0;
+                recovered += faults > 0 && o.received == 0;
+                if (o.received == 0) {
+                    EXPECT_TRUE(o.file == filledToBlocks(data))
+                        << peers.name() << ", seed " << seed << ": " << o.file.size() << " of "
+                        << filledToBlocks(data).size() << " bytes";
+                }
+            }
+        }
+    }
+    // The faults did happen, and many transfers got through them.
+    EXPECT_GT(withFaults, transfers * 3 / 4);
+    EXPECT_GT(recovered, withFaults / 3);
+    std::cout << transfers << " transfers, " << withFaults << " with faults, " << recovered
+              << " of them received in full\n";
 }

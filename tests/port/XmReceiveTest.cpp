@@ -159,8 +159,8 @@ TEST_F(XmReceive, AfterTheFallbackToChecksumTheResetTypeAsksWithCAgain)
 TEST_F(XmReceive, ADroppedBlockStartNeverPassesForTheEnd)
 {
     // Block 4 loses its SOH, so its number byte 4 looks like EOT at a block start. The bytes
-    // right behind it show that it was none; the block wait runs out, and the sender's next
-    // try of block 4 goes through.
+    // right behind it show that it was none; the block wait runs out, block 4 is asked for
+    // again, and the sender's next try of it goes through.
     const std::string data(512, 'x');
     std::vector<std::string> replies;
     for (int i = 0; i < 4; ++i)
@@ -172,6 +172,7 @@ TEST_F(XmReceive, ADroppedBlockStartNeverPassesForTheEnd)
     engine.StartReceive();
     EXPECT_EQ(runToEnd(), 0);
     EXPECT_EQ(ReadFile(target), data);
+    EXPECT_EQ(sentBytes(), "C" + std::string(3, ACK) + nak + ack + ack);
     EXPECT_EQ(finishedAt, 12100ms + 110ms);
 }
 
@@ -185,12 +186,13 @@ TEST_F(XmReceive, TheEndIsAcknowledgedOnceTheLineStaysQuiet)
     EXPECT_EQ(sent[2].at, 110ms);
 }
 
-TEST_F(XmReceive, BetweenBlocksSilenceRepeatsTheLastAnswer)
+// A sender whose next block lost its SOH must not be told that the block arrived.
+TEST_F(XmReceive, BetweenBlocksSilenceIsAnsweredWithNak)
 {
     answerInTurn(C, { block(1, "z") });
     engine.StartReceive();
     loop.advance(3 * 12100ms);
-    EXPECT_EQ(sentBytes(), "C" + std::string(4, ACK));
+    EXPECT_EQ(sentBytes(), "C" + ack + std::string(3, NAK));
     EXPECT_EQ(sent[2].at, 12100ms);
     EXPECT_TRUE(engine.InProgress());
     EXPECT_EQ(runToEnd(), -6008);

@@ -146,6 +146,38 @@ TEST_F(XmSend, RepliesToABlock)
     }
 }
 
+// A doubled answer came before the block it would answer: taken for its ACK, it would let a block
+// whose start the line lost pass for delivered.
+TEST_F(XmSend, WhatCameWithTheAnswerThatLetsABlockGoAnswersNothing)
+{
+    struct Case {
+        const char* what;
+        std::string handshake;
+        std::string replyToBlock1;
+    };
+    const Case cases[] = {
+        { "a doubled ACK", "C", ack + ack },
+        { "a doubled C", "CC", ack },
+        { "an ACK with a NAK behind it", "C", ack + nak },
+    };
+    const std::string data(3 * 128, 'd');
+    const std::string blocks = blocksOf(data);
+    for (const Case& c : cases) {
+        sent.clear();
+        finishes.clear();
+        sendFile(data);
+        int blocksSeen = 0;
+        receiveWith([&](const std::string&) { return ++blocksSeen == 1 ? c.replyToBlock1 : std::string(); });
+        engine.StartTransmit();
+        link.write(c.handshake);
+        // Block 2 waits for its own answer, which the silent receiver never gives.
+        loop.advance(12000ms);
+        EXPECT_EQ(sentBytes(), blocks.substr(0, 2 * 133)) << c.what;
+        engine.CancelProtocol();
+        EXPECT_EQ(runToEnd(), -6005) << c.what;
+    }
+}
+
 TEST_F(XmSend, ASilentReceiverGetsTheBlockAgainUntilTheStationCancels)
 {
     sendFile("data");

@@ -218,6 +218,7 @@ class RecordingView : public MainWindowView {
 public:
     void SetBounds(const WindowBounds& b) override { bounds = b; }
     ClientArea Client() const override { return client; }
+    int OuterWidth() const override { return bounds ? bounds->Width : 0; }
     void Cascade() override { ++cascades; }
     void ActivateTrayIcon() override { trayIcon = true; }
     void HideApplication() override { hidden = true; }

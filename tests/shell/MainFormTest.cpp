@@ -181,18 +181,48 @@ TEST_F(MainFormTest, StartAsIconHidesTheApplicationHalfASecondLater)
 
 TEST_F(MainFormTest, AnOldSettingsFileIsRewrittenAtEveryShowing)
 {
-    WriteFile(ini(), "[MainWnd]\nVersion=300\nChildNo=1\n[STATION1]\nLabel=a\n[STATION2]\nLabel=stale\n");
+    WriteFile(ini(), "[MainWnd]\nVersion=300\nChildNo=1\n[STATION1]\nLabel=a\n");
     start();
     ProfileFile file(ini());
     EXPECT_EQ(file.readInteger("MainWnd", "Version", 0), 500);
     EXPECT_EQ(file.readInteger("MainWnd", "ChildNo", -1), 1);
     EXPECT_TRUE(file.valueExists("MainWnd", "Editor"));
     EXPECT_EQ(file.readString("STATION1", "Label", ""), "a");
-    EXPECT_FALSE(file.sectionExists("STATION2"));
 
     file.eraseSection("MainWnd");
     form->FormShow();
     EXPECT_EQ(ProfileFile(ini()).readInteger("MainWnd", "Version", 0), 500) << "the version read at start counts";
+}
+
+TEST_F(MainFormTest, ASettingsFileWithStationsTheStartDidNotLoadIsNeverWritten)
+{
+    const std::string stations = "[STATION1]\nLabel=a\n[STATION2]\nLabel=b\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::size_t loaded;
+    };
+    for (const Case& c : { Case { "header line missing", "Version=500\nChildNo=2\n" + stations, 0 },
+             Case { "header bracket missing", "MainWnd]\nVersion=500\nChildNo=2\n" + stations, 0 },
+             Case { "header misspelt", "[Main Wnd]\nVersion=500\nChildNo=2\n" + stations, 0 },
+             Case { "ChildNo too small", "[MainWnd]\nVersion=500\nChildNo=1\n" + stations, 1 },
+             Case { "old file with a station too many", "[MainWnd]\nVersion=300\nChildNo=1\n" + stations, 1 },
+             Case { "Version missing", "[MainWnd]\nChildNo=2\n" + stations, 2 } }) {
+        SCOPED_TRACE(c.name);
+        factory.made.clear();
+        messages.shown.clear();
+        std::filesystem::create_directories(logFolder());
+        WriteFile(ini(), c.content);
+        start();
+        EXPECT_EQ(factory.made.size(), c.loaded) << "the start goes on with what could be read";
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].find("left as it is"), std::string::npos) << messages.shown[0];
+        form->miTileClick(); // a change that the end of the run would save
+        form->FormShow();
+        form->FormClose();
+        EXPECT_EQ(ReadFile(ini()), c.content);
+        form.reset();
+    }
 }
 
 TEST_F(MainFormTest, ACurrentSettingsFileIsNotWrittenAtShowing)

@@ -196,6 +196,14 @@ TEST(LanguageFiles, TheSourceScanFindsKeys)
     EXPECT_TRUE(keysUsedInSources().count("dlg_InvalidPassword"));
 }
 
+TEST(ReleaseNotes, ShipWithTheProgramAndNameItsVersion)
+{
+    const std::string notes = ReadFile(sourceDir() + "/data/Release.txt");
+    EXPECT_TRUE(IsValidUtf8(notes));
+    // The about box shows the version as 5.13; the notes speak of the same one.
+    EXPECT_NE(notes.find("5.13"), std::string::npos);
+}
+
 namespace {
 
 std::string defaultsFile()

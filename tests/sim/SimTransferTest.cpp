@@ -76,6 +76,21 @@ TEST_F(SimTransferTest, RepeatsABlockOnNakOrSilenceAndGivesUpAfterTenRepeats)
     EXPECT_FALSE(terminal.transferRunning());
 }
 
+// Bytes that came together with the answer the sender acted on came before its next block and
+// cannot answer it; a cancel among them is still heard.
+TEST_F(SimTransferTest, WhatCameWithTheAnswerThatLetsABlockGoAnswersNothing)
+{
+    const std::string file = threeBlockFile();
+    terminal.setData(file);
+    exchange("XD\r");
+    EXPECT_EQ(exchange("CC"), frameBlock(file, 0, BlockCheck::Crc16)) << "a doubled C sends block 1 once";
+    EXPECT_EQ(exchange(ack + ack), frameBlock(file, 1, BlockCheck::Crc16)) << "a doubled ACK lets one block go";
+    EXPECT_EQ(exchange(nak + nak), frameBlock(file, 1, BlockCheck::Crc16)) << "a doubled NAK repeats it once";
+    EXPECT_EQ(exchange(ack), frameBlock(file, 2, BlockCheck::Crc16));
+    EXPECT_EQ(exchange(ack + "\x18\x18"), eot) << "a cancel behind the ACK";
+    EXPECT_EQ(transferEnds, (std::vector<TransferResult> { TransferResult::Cancelled }));
+}
+
 TEST_F(SimTransferTest, TwoCansCancelAndTheRestOfTheCancelSequenceIsNoCommand)
 {
     const std::string file = threeBlockFile();

@@ -1,5 +1,5 @@
 // talvix5-termsim end to end: the program started on a free TCP port answers a status poll and
-// ends cleanly on SIGTERM.
+// ends cleanly on SIGTERM while its client is still connected.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ template <typename Done> bool waitFor(Done done, int milliseconds = 10000)
 
 } // namespace
 
-TEST(Termsim, AnswersTheStatusPollOnItsTcpPortAndStopsOnSigterm)
+TEST(Termsim, AnswersTheStatusPollOnItsTcpPortAndStopsOnSigtermWithTheClientConnected)
 {
     static int argc = 1;
     static char name[] = "sim_termsim_tests";
@@ -57,8 +57,12 @@ TEST(Termsim, AnswersTheStatusPollOnItsTcpPortAndStopsOnSigterm)
     EXPECT_TRUE(output.contains(prefix + "connected from 127.0.0.1:"));
     EXPECT_TRUE(output.contains(prefix + "V\n"));
 
+    // Ended while the connection is still open: the terminal it serves is released as the tool
+    // shuts down, and nothing is left behind (a sanitized build reports leaks at exit).
+    ASSERT_EQ(socket.state(), QAbstractSocket::ConnectedState);
     termsim.terminate();
     ASSERT_TRUE(termsim.waitForFinished(5000));
-    EXPECT_EQ(termsim.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(termsim.exitCode(), 0);
+    const QByteArray errors = termsim.readAllStandardError();
+    EXPECT_EQ(termsim.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(termsim.exitCode(), 0) << errors.toStdString();
 }

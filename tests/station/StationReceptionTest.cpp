@@ -126,6 +126,27 @@ TEST(StationReception, AfterStoringTheTerminalIsLockedOrCleared)
     }
 }
 
+// Closing in the pause between storing and the lock command must not send into the closed
+// port: the command is dropped, and the terminal keeps its records for the next reception.
+TEST(StationReception, ClosingBeforeTheLockCommandSendsNothingMore)
+{
+    ReceptionRig r;
+    r.terminal.setData(TwoRecords);
+    r.rig.start(OffLine);
+    for (int i = 0; i < 100 && r.station.Mode != DataReceive; ++i)
+        r.rig.tick();
+    for (int i = 0; i < 2000 && r.data("Talvix.txt").empty(); ++i)
+        r.rig.loop.advance(Millis { 10 });
+    ASSERT_EQ(r.data("Talvix.txt"), TwoRecordsStored);
+    ASSERT_NE(r.station.Mode, DataSaved) << "still in the pause before the lock command";
+    const std::size_t sent = r.toTerminal.size();
+    ASSERT_TRUE(r.station.FormCloseQuery());
+    EXPECT_NO_THROW(r.rig.loop.advance(Millis { 2000 }));
+    EXPECT_TRUE(r.station.CanClose);
+    EXPECT_EQ(r.toTerminal.substr(sent), "");
+    EXPECT_EQ(r.terminal.recordCount(), 2);
+}
+
 TEST(StationReception, SplitReceptionStoresEachBlockInItsOwnTarget)
 {
     const std::string threeBlocks = "%%STX/123456/180324/143000/a.txt\r\nA1\r\n%%ETX 00001\r\n"

@@ -103,9 +103,12 @@ public:
     void closeOut() { closeStream(out_); }
 
     // Reads both streams to their end and reaps the child: its exit status, 128 + the signal
-    // when a signal ended it, -1 (after killing it) when limit passed first.
+    // when a signal ended it, -1 (after killing it) when limit passed first. Once reaped, the
+    // same status again.
     int wait(Millis limit)
     {
+        if (pid_ < 0)
+            return exitStatus_;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (out_.fd >= 0 || err_.fd >= 0)
             if (!readSome(deadline))
@@ -113,8 +116,10 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exitStatus_;
     }
+    bool reaped() const { return pid_ < 0; }
 
     const std::string& out() const { return out_.text; }
     const std::string& err() const { return err_.text; }
@@ -209,6 +214,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    int exitStatus_ = -1;
     Stream out_;
     Stream err_;
 };

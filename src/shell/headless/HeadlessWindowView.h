@@ -12,6 +12,7 @@ class HeadlessWindowView final : public MainWindowView {
 public:
     void SetBounds(const WindowBounds& bounds) override { bounds_ = bounds; }
     ClientArea Client() const override { return { bounds_.Width, bounds_.Height, 0, 0 }; }
+    int OuterWidth() const override { return bounds_.Width; }
     void Cascade() override { }
     void ActivateTrayIcon() override { }
     void HideApplication() override { }

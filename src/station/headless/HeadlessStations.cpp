@@ -29,29 +29,9 @@ void ReportedStationActivity::FileStored(const TMDIChild& child, const std::stri
 
 HeadlessStationFactory::HeadlessStationFactory(
     EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices)
-    : loop_(loop)
-    , dialogs_(dialogs)
-    , portDialogs_(notices)
+    : portDialogs_(notices)
     , activity_(report)
+    , stations_(loop, dialogs.messages, portDialogs_, &dialogs.ports, &activity_)
 { }
-
-std::unique_ptr<StationHandle> HeadlessStationFactory::CreateStation(TMainForm& owner)
-{
-    return stations(owner).CreateStation(owner);
-}
-
-std::unique_ptr<StationHandle> HeadlessStationFactory::CreateUSB(TMainForm& owner, int no, const std::string& ID)
-{
-    return stations(owner).CreateUSB(owner, no, ID);
-}
-
-TMDIChildStationFactory& HeadlessStationFactory::stations(TMainForm& owner)
-{
-    if (!stations_) {
-        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), &dialogs_.ports);
-        stations_.emplace(StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, &activity_ });
-    }
-    return *stations_;
-}
 
 } // namespace talvix

@@ -1,19 +1,18 @@
 #pragma once
-// The stations of talvix5 --headless: TMDIChild engines over the standard port back ends, with
-// the fixed dialog answers and every mode change and stored file on the report.
+// The stations of talvix5 --headless: the program's stations (StandardStationFactory) with the
+// fixed dialog answers and every mode change and stored file on the report.
 
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "platform/EventLoop.h"
-#include "port/StandardPortBackends.h"
 #include "shell/StationHandle.h"
 #include "shell/headless/HeadlessReport.h"
 #include "shell/headless/NonInteractiveDialogs.h"
 #include "station/PortDialogs.h"
+#include "station/StandardStationFactory.h"
 #include "station/StationActivity.h"
-#include "station/TMDIChildStation.h"
 
 namespace talvix {
 
@@ -48,20 +47,16 @@ public:
     // notices: where the port dialogs say that they cancelled (standard error).
     HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices);
 
-    std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override;
-    std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override;
+    std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return stations_.CreateStation(owner); }
+    std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
+    {
+        return stations_.CreateUSB(owner, no, ID);
+    }
 
 private:
-    // Made with the first station: the port names ("ComPorts") come from the owner's settings
-    // file, which exists only from its FormCreate on and outlives its stations.
-    TMDIChildStationFactory& stations(TMainForm& owner);
-
-    EventLoop& loop_;
-    HeadlessDialogs& dialogs_;
     HeadlessPortDialogs portDialogs_;
     ReportedStationActivity activity_;
-    std::optional<StandardPortBackends> backends_;
-    std::optional<TMDIChildStationFactory> stations_;
+    StandardStationFactory stations_;
 };
 
 } // namespace talvix

@@ -1,0 +1,33 @@
+#include "station/StandardStationFactory.h"
+
+namespace talvix {
+
+StandardStationFactory::StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
+    SelectPortDialog* selectPort, StationActivity* activity)
+    : loop_(loop)
+    , messages_(messages)
+    , portDialogs_(portDialogs)
+    , selectPort_(selectPort)
+    , activity_(activity)
+{ }
+
+std::unique_ptr<TMDIChildStation> StandardStationFactory::createStation(TMainForm& owner)
+{
+    return std::make_unique<TMDIChildStation>(owner, services(owner));
+}
+
+std::unique_ptr<TMDIChildStation> StandardStationFactory::createUSB(TMainForm& owner, int no, const std::string& ID)
+{
+    return std::make_unique<TMDIChildStation>(owner, services(owner), no, ID);
+}
+
+const StationServices& StandardStationFactory::services(TMainForm& owner)
+{
+    if (!services_) {
+        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_);
+        services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, activity_ });
+    }
+    return *services_;
+}
+
+} // namespace talvix

@@ -1,0 +1,63 @@
+#include "station/ui/CmdPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "station/ui/Panel.h"
+
+namespace talvix {
+namespace {
+
+template <class T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+CmdPage::CmdPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("CmdPage");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+
+    Label5 = named(new QLabel("Serien Nr.", this), "Label5");
+    SNrEdit = named(new QLineEdit(this), "SNrEdit");
+    SNrEdit->setMaxLength(6);
+    SNrEdit->setAccessibleName("Serien Nr.");
+    SetSNrBtn = named(new QPushButton("Serien-Nr. programmieren", this), "SetSNrBtn");
+    grid->addWidget(Label5, 0, 0);
+    grid->addWidget(SNrEdit, 0, 1);
+    grid->addWidget(SetSNrBtn, 0, 2);
+
+    Label9 = named(new QLabel(QString::fromUtf8("Geräte-Zeit:"), this), "Label9");
+    B_DevDate = new Panel("B_DevDate", this);
+    B_DevTime = new Panel("B_DevTime", this);
+    Label7 = named(new QLabel("PC-Zeit:", this), "Label7");
+    B_SysDate = new Panel("B_SysDate", this);
+    B_SysTime = new Panel("B_SysTime", this);
+    grid->addWidget(Label9, 1, 0);
+    grid->addWidget(B_DevDate, 1, 1);
+    grid->addWidget(B_DevTime, 1, 2);
+    grid->addWidget(Label7, 2, 0);
+    grid->addWidget(B_SysDate, 2, 1);
+    grid->addWidget(B_SysTime, 2, 2);
+
+    SetUhrBtn = named(new QPushButton("Datum / Uhrzeit setzen", this), "SetUhrBtn");
+    MemClrBtn = named(new QPushButton(QString::fromUtf8("Datenspeicher löschen"), this), "MemClrBtn");
+    ClrSperreBtn = named(new QPushButton(QString::fromUtf8("Übertragungs - Sperre löschen"), this), "ClrSperreBtn");
+    CmdOKBtn = named(new QPushButton("OK", this), "CmdOKBtn");
+    grid->addWidget(SetUhrBtn, 3, 0, 1, 2);
+    grid->addWidget(MemClrBtn, 3, 2);
+    grid->addWidget(ClrSperreBtn, 4, 0, 1, 2);
+    grid->addWidget(CmdOKBtn, 4, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+}
+
+} // namespace talvix
