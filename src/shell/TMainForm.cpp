@@ -107,8 +107,7 @@ void TMainForm::FormClose()
         settings_->Modify = order[i]->ChildModify(ini, static_cast<int>(i) + 1);
     if (settings_->Modify)
         reportSaveError(settings_->SaveForm([this] { return CheckPassword(); }));
-    while (!stations_.empty())
-        stations_.close(*stations_.inWindowOrder().front());
+    stations_.closeAll();
     UsbDevice_.reset();
     Timer1_.reset();
     log_.shutdown();
