@@ -24,6 +24,10 @@ bool TMainForm::FormCreate()
 {
     FirstShow_ = true;
     const ProgramFolders folders = ResolveProgramFolders(progPath_, settingsArgument_);
+    const std::string seedFailure
+        = SeedFromFactory(folders, !settingsArgument_.empty(), FactoryFolder(progPath_), LocaleLanguage());
+    if (!seedFailure.empty())
+        services_.messages.ShowMessage(seedFailure);
     const SettingsFileResult found = FindOrCreateSettingsFile(folders.IniDatei);
     if (found.status == SettingsFileStatus::NotFound) {
         services_.messages.ShowMessage(found.message);
