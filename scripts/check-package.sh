@@ -47,6 +47,10 @@ fi
 
 for entry in "$root"/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry" && ok "$(basename "$entry")" || fail "desktop-file-validate $(basename "$entry")"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  for file in scalable/apps/$icon.svg 48x48/apps/$icon.png 128x128/apps/$icon.png 256x256/apps/$icon.png; do
+    [ -s "$root/usr/share/icons/hicolor/$file" ] || fail "$(basename "$entry"): no icon $file"
+  done
 done
 for info in "$root"/usr/share/metainfo/*.xml; do
   appstreamcli validate --no-net "$info" >"$scratch/appstream.out" 2>&1 && ok "$(basename "$info")" \

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Windows1252.h"
@@ -142,8 +143,10 @@ ProfileWriteError::ProfileWriteError(const std::string& path)
     , path_(path)
 { }
 
-// The file as last read. Lookups scan the text once, line by line, without copying it, so a
-// lookup costs one pass over the file however large the section is.
+// The file as last read. The first lookup indexes it in one pass over its lines (views into the
+// text, nothing copied but the lowered names), so each further lookup costs a hash lookup however
+// large the file is: a program that reads every value of hundreds of sections would otherwise
+// scan the whole file for each one.
 struct ProfileFile::Content {
     bool present = false;
     std::string raw; // the bytes the file held
@@ -175,25 +178,45 @@ struct ProfileFile::Content {
 
     std::optional<std::string_view> findValue(std::string_view section, std::string_view key) const
     {
-        std::optional<std::string_view> value;
-        forEachLineOfSection(text(), section, [&](const LineView& line) {
-            if (line.kind == LineKind::Key && equalsNoCase(line.name, key))
-                value = line.value; // the first of two equal keys wins
-            return !value;
-        });
-        return value;
+        const auto& sections = index();
+        const auto found = sections.find(lowerCopy(section));
+        if (found == sections.end())
+            return std::nullopt;
+        const auto value = found->second.find(lowerCopy(key));
+        if (value == found->second.end())
+            return std::nullopt;
+        return value->second;
     }
 
-    bool hasSection(std::string_view section) const
+    bool hasSection(std::string_view section) const { return index().contains(lowerCopy(section)); }
+
+private:
+    // Lowered section name -> lowered key -> value; only the first section of a name and the first
+    // of two equal keys in it count, as in the file's own reading rules. Keys before the first
+    // section belong to none.
+    using Keys = std::unordered_map<std::string, std::string_view>;
+    using Sections = std::unordered_map<std::string, Keys>;
+
+    const Sections& index() const
     {
-        bool found = false;
-        forEachLine(text(), [&](std::string_view lineText) {
-            const LineView line = classify(lineText);
-            found = line.kind == LineKind::Section && equalsNoCase(line.name, section);
-            return !found;
-        });
-        return found;
+        if (!index_) {
+            index_.emplace();
+            Keys* current = nullptr;
+            forEachLine(text(), [&](std::string_view lineText) {
+                const LineView line = classify(lineText);
+                if (line.kind == LineKind::Section) {
+                    const auto [it, added] = index_->try_emplace(lowerCopy(line.name));
+                    current = added ? &it->second : nullptr;
+                } else if (line.kind == LineKind::Key && current) {
+                    current->try_emplace(lowerCopy(line.name), line.value);
+                }
+                return true;
+            });
+        }
+        return *index_;
     }
+
+    mutable std::optional<Sections> index_;
 };
 
 // The file as lines that a write changes, and back to bytes in the file's own encoding.
