@@ -9,7 +9,7 @@ namespace talvix {
 
 Cp210xWatcher::Cp210xWatcher(EventLoop& loop, Cp210xMfgApi& library, DeviceWatch& watch,
     TDeviceChangeEvent OnUSBArrival, TDeviceChangeEvent OnUSBRemove, TSupportedDeviceList SupportedDeviceList,
-    UsbWatcherNotices notices)
+    UsbWatcherNotices notices, StartListing startListing)
     : library_(library)
     , fOnUSBArrival(std::move(OnUSBArrival))
     , fOnUSBRemove(std::move(OnUSBRemove))
@@ -18,8 +18,16 @@ Cp210xWatcher::Cp210xWatcher(EventLoop& loop, Cp210xMfgApi& library, DeviceWatch
 {
     // Without notifications only the devices present now are seen; that is not reported.
     notification_ = watch.subscribe([this](talvix::DeviceChange change) { DeviceChange(change); });
-    Enumerate(TempDevList);
-    startMessage_ = loop.callLater(Millis { 0 }, [this] { guarded([this] { ArrivalCheck(); }); });
+    const bool listAtMessage = startListing == StartListing::AtStartMessage;
+    if (!listAtMessage)
+        Enumerate(TempDevList);
+    startMessage_ = loop.callLater(Millis { 0 }, [this, listAtMessage] {
+        guarded([this, listAtMessage] {
+            if (listAtMessage)
+                Enumerate(TempDevList);
+            ArrivalCheck();
+        });
+    });
 }
 
 Cp210xWatcher::~Cp210xWatcher() = default;

@@ -8,7 +8,8 @@
 // the library's device number) and run the arrival check (every listed device not yet announced
 // is opened and examined; unsupported ones again at every notification) or the removal check (the
 // first announced device no longer listed is reported, one per notification). Devices present
-// when the watcher is created are examined once the constructor has returned, from the loop.
+// when the watcher is created are examined once the constructor has returned, from the loop (its
+// start message), as listed at creation or, for a watcher that asks so, when the message runs.
 //
 // An empty identification or one longer than 100 characters (the buffer the terminals' software
 // has always used) is never announced; a device that cannot be opened for lack of permission is
@@ -42,9 +43,12 @@ struct UsbWatcherNotices {
 class Cp210xWatcher {
 public:
     static constexpr std::size_t MaxDeviceIdLength = 100;
+    // When the devices examined by the start message are listed.
+    enum class StartListing { AtCreation, AtStartMessage };
 
     Cp210xWatcher(EventLoop& loop, Cp210xMfgApi& library, DeviceWatch& watch, TDeviceChangeEvent OnUSBArrival,
-        TDeviceChangeEvent OnUSBRemove, TSupportedDeviceList SupportedDeviceList, UsbWatcherNotices notices);
+        TDeviceChangeEvent OnUSBRemove, TSupportedDeviceList SupportedDeviceList, UsbWatcherNotices notices,
+        StartListing startListing = StartListing::AtCreation);
     virtual ~Cp210xWatcher();
     Cp210xWatcher(const Cp210xWatcher&) = delete;
     Cp210xWatcher& operator=(const Cp210xWatcher&) = delete;
