@@ -79,9 +79,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         error = "--device and --first exclude each other";
     else if (target != !command.sets.empty())
         error = target ? "nothing to write: --set FIELD=VALUE is missing" : "--set needs --device ID or --first";
-    command.action = list ? KvUsbConfigCommand::List
-        : target          ? KvUsbConfigCommand::Set
-                          : KvUsbConfigCommand::Window;
+    command.action = list ? KvUsbConfigCommand::List : target ? KvUsbConfigCommand::Set : KvUsbConfigCommand::Window;
     return parsed;
 }
 
@@ -196,14 +194,14 @@ int CommandLineRun::set(const KvUsbConfigCommand& command)
     for (const auto& [key, value] : command.sets) {
         const std::optional<IdentityField> field = IdentityFieldOfKey(key);
         if (!field)
-            return fail(ExitUsage,
-                "unknown field \"" + key + "\" (vid, pid, serial, product, release, power, self-powered)");
+            return fail(
+                ExitUsage, "unknown field \"" + key + "\" (vid, pid, serial, product, release, power, self-powered)");
         if (std::find(fields.begin(), fields.end(), *field) != fields.end())
             return fail(ExitUsage, key + " is given twice");
         fields.push_back(*field);
         const std::string problem = ParseIdentityField(*field, value, asked);
         if (!problem.empty())
-            return fail(ExitUsage, problem);
+            return fail(ExitUsage, "--set " + key + "=" + value + ": " + problem);
     }
     const bool deviceTypeOnly = fields.size() == 1 && fields.front() == IdentityField::Pid
         && (asked.pid == VcomPid || asked.pid == ExpressPid);

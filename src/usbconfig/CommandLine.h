@@ -63,8 +63,8 @@ public:
     static constexpr Millis ComebackLimit { 15000 };
     static constexpr Millis ComebackPoll { 200 };
 
-    CommandLineRun(EventLoop& loop, Cp210xMfgApi& library, KvUsbConfigSettings settings, std::ostream& out,
-        std::ostream& err);
+    CommandLineRun(
+        EventLoop& loop, Cp210xMfgApi& library, KvUsbConfigSettings settings, std::ostream& out, std::ostream& err);
     int list();
     int set(const KvUsbConfigCommand& command);
 
@@ -78,8 +78,8 @@ private:
     std::vector<Listed> supportedDevices(int& unreadable);
     // Reads the device of number, when it can be opened.
     std::optional<DeviceIdentity> readDevice(std::uint32_t number, UsbStatus& status);
-    std::optional<std::string> comeback(const std::vector<std::string>& others, const DeviceIdentity& expected,
-        std::string& lastSeen);
+    std::optional<std::string> comeback(
+        const std::vector<std::string>& others, const DeviceIdentity& expected, std::string& lastSeen);
     int fail(int status, const std::string& message);
 
     EventLoop& loop_;

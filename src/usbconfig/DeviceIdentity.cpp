@@ -24,7 +24,8 @@ std::optional<unsigned> parseHex(const std::string& text, std::size_t digits, un
     const std::string t = trimmed(text);
     if (t.empty())
         return fallback;
-    if (t.size() > digits || !std::all_of(t.begin(), t.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (t.size() > digits
+        || !std::all_of(t.begin(), t.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         return std::nullopt;
     const unsigned value = static_cast<unsigned>(std::stoul(t, nullptr, 16));
     if (value > max)
@@ -34,8 +35,7 @@ std::optional<unsigned> parseHex(const std::string& text, std::size_t digits, un
 
 std::string numberError(IdentityField field, const std::string& text, const std::string& range)
 {
-    return std::string(IdentityFieldLabel(field)) + " \"" + text + "\" is not a hexadecimal number from " + range
-        + ".";
+    return std::string(IdentityFieldLabel(field)) + " \"" + text + "\" is not a hexadecimal number from " + range + ".";
 }
 
 std::string textError(IdentityField field, std::size_t maxLength)
@@ -107,7 +107,8 @@ std::string DescribeIdentity(const DeviceIdentity& identity, const std::string& 
     for (IdentityField field : { IdentityField::Vid, IdentityField::Pid, IdentityField::SerialNo,
              IdentityField::Product, IdentityField::Version, IdentityField::MaxPower, IdentityField::SelfPowered }) {
         text += text.empty() ? "" : separator;
-        text += std::string(IdentityFieldKey(field)) + "=" + (identity.has(field) ? EscapeLogText(identity.text(field)) : "?");
+        text += std::string(IdentityFieldKey(field)) + "="
+            + (identity.has(field) ? EscapeLogText(identity.text(field)) : "?");
     }
     return text;
 }
@@ -256,13 +257,15 @@ std::string ParseIdentityField(IdentityField field, const std::string& text, Ide
     case IdentityField::Vid:
     case IdentityField::Pid:
     case IdentityField::Version: {
-        const unsigned fallback
-            = field == IdentityField::Vid ? DefaultVid : field == IdentityField::Pid ? VcomPid : DefaultVersion;
+        const unsigned fallback = field == IdentityField::Vid ? DefaultVid
+            : field == IdentityField::Pid                     ? VcomPid
+                                                              : DefaultVersion;
         const std::optional<unsigned> value = parseHex(text, 4, 0xFFFF, fallback);
         if (!value)
             return numberError(field, text, "0000 to FFFF");
-        std::uint16_t& target
-            = field == IdentityField::Vid ? values.vid : field == IdentityField::Pid ? values.pid : values.version;
+        std::uint16_t& target = field == IdentityField::Vid ? values.vid
+            : field == IdentityField::Pid                   ? values.pid
+                                                            : values.version;
         target = static_cast<std::uint16_t>(*value);
         return {};
     }

@@ -89,6 +89,7 @@ std::string Hex2(std::uint8_t value);
 std::string ParseIdentityField(IdentityField field, const std::string& text, IdentityValues& values);
 
 // Writes field's value from values into the open device.
-UsbStatus WriteIdentityField(Cp210xMfgApi& library, UsbHandle handle, IdentityField field, const IdentityValues& values);
+UsbStatus WriteIdentityField(
+    Cp210xMfgApi& library, UsbHandle handle, IdentityField field, const IdentityValues& values);
 
 } // namespace talvix

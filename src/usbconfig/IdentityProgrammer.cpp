@@ -30,10 +30,11 @@ ProgramOutcome ProgramIdentity(Cp210xMfgApi& library, UsbHandle handle, const Id
             written.push_back(field);
             continue;
         }
-        outcome.log.push_back("write " + label + " " + valueText(field, values) + " failed: "
-            + usbStatusText(outcome.LastStatus));
+        outcome.log.push_back(
+            "write " + label + " " + valueText(field, values) + " failed: " + usbStatusText(outcome.LastStatus));
         outcome.result = ProgramOutcome::WriteFailed;
-        outcome.failure = "The device refused the new " + label + " (" + usbStatusText(outcome.LastStatus) + ").";
+        outcome.failure = "The device refused the new " + label.substr(0, label.size() - 1) + " ("
+            + usbStatusText(outcome.LastStatus) + ").";
         // What was written before goes back, so the device keeps the identity it has.
         const IdentityValues old = before.values();
         std::vector<std::string> kept;

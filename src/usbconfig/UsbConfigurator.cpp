@@ -18,8 +18,8 @@ int indexOf(const std::vector<std::string>& items, const std::string& item)
 
 } // namespace
 
-UsbConfigurator::UsbConfigurator(EventLoop& loop, Cp210xMfgApi& library, DeviceWatch& watch,
-    KvUsbConfigSettings settings, UsbConfiguratorView& view)
+UsbConfigurator::UsbConfigurator(
+    EventLoop& loop, Cp210xMfgApi& library, DeviceWatch& watch, KvUsbConfigSettings settings, UsbConfiguratorView& view)
     : loop_(loop)
     , library_(library)
     , watch_(watch)
@@ -87,7 +87,7 @@ std::string UsbConfigurator::SelectedDevice() const
 {
     const int index = controls_.cbDevListIndex;
     return index >= 0 && index < static_cast<int>(controls_.cbDevListItems.size()) ? controls_.cbDevListItems[index]
-                                                                                    : std::string();
+                                                                                   : std::string();
 }
 
 void UsbConfigurator::OpenDevice()

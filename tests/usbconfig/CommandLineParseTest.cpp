@@ -15,23 +15,23 @@ TEST(CommandLineParse, ActionsAndRefusals)
         Action action;
         bool refused;
     };
-    for (const Case& c : {
-             Case { {}, Action::Window, false },
-             Case { { "--settings", "/etc/kv.ini" }, Action::Window, false },
-             Case { { "--list" }, Action::List, false },
-             Case { { "--first", "--set", "pid=EA61" }, Action::Set, false },
-             Case { { "--device=usb:1-1:10c4:ea60:0001", "--set=serial=A=B", "--set", "pid=EA61" }, Action::Set,
-                 false },
-             Case { { "--list", "--version" }, Action::Version, false },
-             Case { { "--set", "pid=EA61" }, Action::Set, true },
-             Case { { "--first" }, Action::Set, true },
-             Case { { "--first", "--device", "x", "--set", "pid=EA61" }, Action::Set, true },
-             Case { { "--list", "--first" }, Action::List, true },
-             Case { { "--first", "--set", "pid" }, Action::Set, true },
-             Case { { "--device" }, Action::Set, true },
-             Case { { "--lsit" }, Action::Window, true },
-             Case { { "usb:1-1" }, Action::Window, true },
-         }) {
+    for (const Case& c :
+        {
+            Case { {}, Action::Window, false },
+            Case { { "--settings", "/etc/kv.ini" }, Action::Window, false },
+            Case { { "--list" }, Action::List, false },
+            Case { { "--first", "--set", "pid=EA61" }, Action::Set, false },
+            Case { { "--device=usb:1-1:10c4:ea60:0001", "--set=serial=A=B", "--set", "pid=EA61" }, Action::Set, false },
+            Case { { "--list", "--version" }, Action::Version, false },
+            Case { { "--set", "pid=EA61" }, Action::Set, true },
+            Case { { "--first" }, Action::Set, true },
+            Case { { "--first", "--device", "x", "--set", "pid=EA61" }, Action::Set, true },
+            Case { { "--list", "--first" }, Action::List, true },
+            Case { { "--first", "--set", "pid" }, Action::Set, true },
+            Case { { "--device" }, Action::Set, true },
+            Case { { "--lsit" }, Action::Window, true },
+            Case { { "usb:1-1" }, Action::Window, true },
+        }) {
         const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
         std::string line;
         for (const std::string& argument : c.arguments)

@@ -70,7 +70,8 @@ TEST(KvUsbConfigLog, DateTimeAndTextPerLineWithControlBytesWrittenInHex)
     WriteFile(dir / "Log/2024-01-01.log", "expired\r\n");
     KvUsbConfigLog log(loop);
     EXPECT_EQ(log.start(settings), "");
-    log.line("write Product: S\xFC" "d\r");
+    log.line("write Product: S\xFC"
+             "d\r");
     log.waitUntilWritten();
     EXPECT_EQ(ReadFile(dir / "Log/2024-03-05.log"),
         "2024-03-05 14:03:07 start prog\r\n"

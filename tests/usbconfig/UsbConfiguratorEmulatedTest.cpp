@@ -36,7 +36,8 @@ class UsbConfiguratorTest : public ConfiguratorRig {
 protected:
     bool readAgain()
     {
-        return serveUntil([this] { return !configurator->ProgramPending() && configurator->EditMode() != 0; }, ComesBack);
+        return serveUntil(
+            [this] { return !configurator->ProgramPending() && configurator->EditMode() != 0; }, ComesBack);
     }
     const TfmMainControls& shown() const { return configurator->controls(); }
 };
@@ -110,7 +111,12 @@ TEST_F(UsbConfiguratorTest, AdministratorModeWritesTheMarkedFieldsInOrderWithThe
         number(WritePid, 0xEA60),
         number(WriteRelease, 0x0100), // a cleared version is the default
         // String descriptors: length, type 3, the text in UTF-16LE.
-        { WriteSerial, 0, std::string("\x0A\x03S\0-\0" "7\0" "7\0", 10), false },
+        { WriteSerial, 0,
+            std::string("\x0A\x03S\0-\0"
+                        "7\0"
+                        "7\0",
+                10),
+            false },
         { WriteProduct, 0, std::string("\x16\x03K\0V\0 \0S\0c\0a\0n\0n\0e\0r\0", 22), false },
         number(WriteMaxPower, 0xFA), // 500 mA in units of 2 mA
         number(WriteAttributes, 0xC0),
@@ -146,7 +152,14 @@ TEST_F(UsbConfiguratorTest, AWriteTheChipRefusesIsShownAndWhatWasWrittenBeforeIt
     EXPECT_NE(view.messages[0].find("keeps its identity"), std::string::npos) << view.messages[0];
     const std::vector<IdentityWrite> expected {
         number(WritePid, 0xEA60),
-        { WriteSerial, 0, std::string("\x0A\x03" "0\0" "0\0" "0\0" "2\0", 10), true },
+        { WriteSerial, 0,
+            std::string("\x0A\x03"
+                        "0\0"
+                        "0\0"
+                        "0\0"
+                        "2\0",
+                10),
+            true },
         number(WritePid, 0xEA61), // taken back
     };
     EXPECT_EQ(chip.identityWrites(), expected);
@@ -171,7 +184,10 @@ TEST_F(UsbConfiguratorTest, FieldTextThatCannotBeWrittenIsRefusedBeforeAnythingI
     };
     for (const Case& bad : { Case { IdentityField::Vid, "10G4" }, Case { IdentityField::Pid, "1EA61" },
              Case { IdentityField::Version, "1.00" }, Case { IdentityField::MaxPower, "FB" },
-             Case { IdentityField::MaxPower, "-1" }, Case { IdentityField::SerialNo, "S\xC3\xBC" "d" },
+             Case { IdentityField::MaxPower, "-1" },
+             Case { IdentityField::SerialNo,
+                 "S\xC3\xBC"
+                 "d" },
              Case { IdentityField::SerialNo, std::string(64, '7') },
              Case { IdentityField::Product, std::string(127, 'P') } }) {
         c.cbDevListChange(0); // read afresh: no marks
@@ -196,8 +212,8 @@ TEST_F(UsbConfiguratorTest, OfTwoDevicesTheProgrammedOneIsReadAgainAndUnplugging
     emulator->plugIn(bridge("0003", 0xEA60, "CP2102 USB to UART Bridge Controller"));
     UsbConfigurator& c = start(false);
     ASSERT_TRUE(serveUntil([&] { return shown().cbDevListItems.size() == 2 && c.EditMode() == 1; }));
-    EXPECT_EQ(shown().cbDevListItems,
-        (std::vector<std::string> { "usb:1-1:10c4:ea60:0001", "usb:1-2:10c4:ea60:0002" }));
+    EXPECT_EQ(
+        shown().cbDevListItems, (std::vector<std::string> { "usb:1-1:10c4:ea60:0001", "usb:1-2:10c4:ea60:0002" }));
     EXPECT_EQ(shown().edSerialNo.Text, "0001");
 
     // The second listed device is that very device, whatever number the library gives it.
@@ -210,8 +226,8 @@ TEST_F(UsbConfiguratorTest, OfTwoDevicesTheProgrammedOneIsReadAgainAndUnplugging
     c.rgTypeClick(1);
     c.bnProgramClick();
     ASSERT_TRUE(readAgain());
-    EXPECT_EQ(shown().cbDevListItems,
-        (std::vector<std::string> { "usb:1-2:10c4:ea60:0002", "usb:1-1:10c4:ea61:0001" }));
+    EXPECT_EQ(
+        shown().cbDevListItems, (std::vector<std::string> { "usb:1-2:10c4:ea60:0002", "usb:1-1:10c4:ea61:0001" }));
     EXPECT_EQ(shown().cbDevListIndex, 1);
     EXPECT_EQ(shown().edSerialNo.Text, "0001");
     EXPECT_EQ(shown().edPid.Text, "EA61");

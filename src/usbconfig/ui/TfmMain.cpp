@@ -34,8 +34,8 @@ QString text(const std::string& s)
 // The change mark: yellow while marked, the window's own colour otherwise.
 void showMark(QWidget* widget, bool marked)
 {
-    const QString sheet = marked ? QString("%1 { background-color: yellow; }").arg(widget->metaObject()->className())
-                                 : QString();
+    const QString sheet
+        = marked ? QString("%1 { background-color: yellow; }").arg(widget->metaObject()->className()) : QString();
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
 }
@@ -197,7 +197,8 @@ void TfmMain::changed()
             continue;
         }
         const TextField& shown = logic_->textField(field);
-        showText(field == IdentityField::Product ? cbProduct->lineEdit() : qobject_cast<QLineEdit*>(widget), shown.Text);
+        showText(
+            field == IdentityField::Product ? cbProduct->lineEdit() : qobject_cast<QLineEdit*>(widget), shown.Text);
         showMark(widget, shown.Marked);
     }
     rgType->setEnabled(logic_->rgTypeEnabled());
