@@ -35,22 +35,25 @@ endif()
 install(FILES data/Talvix5.def data/Talvix5.lng data/Release.txt DESTINATION ${talvix_factory_dir} COMPONENT talvix5)
 install(FILES data/en/Talvix5.lng DESTINATION ${talvix_factory_dir}/en COMPONENT talvix5)
 
-# Desktop, service, device access.
-install(FILES data/metainfo/org.talvix.Talvix5.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT talvix5)
+# Service and device access.
 install(FILES data/systemd/talvix5-headless.service DESTINATION ${TALVIX_SYSTEMD_UNIT_DIR} COMPONENT talvix5)
 install(FILES data/udev/60-talvix5-cp210x.rules DESTINATION ${TALVIX_UDEV_RULES_DIR} COMPONENT udev)
 
 set(talvix_windowed talvix5)
+set(talvix_metainfo_talvix5 org.talvix.Talvix5.metainfo.xml)
+set(talvix_metainfo_kvusbconfig org.talvix.KvUSBConfig.metainfo.xml)
 if(TARGET kvusbconfig)
   list(APPEND talvix_windowed kvusbconfig)
 endif()
 
-# PNG icons rendered from the SVG ones, where rsvg-convert is there.
+# Desktop entries, metainfo, icons: SVG, and PNG rendered from it where rsvg-convert is there.
 find_program(RSVG_CONVERT rsvg-convert)
 set(talvix_icon_sizes 48 128 256)
 set(talvix_pngs)
 foreach(program IN LISTS talvix_windowed)
   install(FILES data/desktop/${program}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${program})
+  install(FILES data/metainfo/${talvix_metainfo_${program}} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+    COMPONENT ${program})
   install(FILES data/icons/${program}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     COMPONENT ${program})
   if(RSVG_CONVERT)
