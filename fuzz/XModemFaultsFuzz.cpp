@@ -10,11 +10,12 @@
 //
 // No check-value collision can pass a damaged block, by construction: each unit takes at most one
 // fault; a flip changes exactly one byte of the number, data or check, which the complement, the
-// checksum and the CRC always detect, and never yields a byte that starts a block or a transfer's
-// end; the file holds no SOH or STX byte and no block whose check bytes hold STX, and has fewer
-// than 127 blocks. So a receiver that lost a header can only find a header-like byte in a block
-// number or a check byte, and the bytes after it never pass as number and complement of a block
-// it would take, except for the real block that follows a check byte SOH whole.
+// checksum and the CRC always detect, and never yields a byte that starts a block or a CAN (it may
+// yield EOT, which a receiver must not take for the end behind other bytes); the file holds no
+// SOH or STX byte and no block whose check bytes hold STX, and has fewer than 127 blocks. So a
+// receiver that lost a header can only find a header-like byte in a block number or a check byte,
+// and the bytes after it never pass as number and complement of a block it would take, except
+// for the real block that follows a check byte SOH whole.
 //
 // Left out as well, because no receiver could tell: whatever makes the sender take an ACK for a
 // block the receiver has not acknowledged. A block arriving twice, or a doubled or extra answer,
@@ -53,10 +54,10 @@ struct Fault {
     std::uint8_t mask = 1; // not 0
 };
 
-// A byte a flip may produce: none that starts a block or ends a transfer.
+// A byte a flip may produce: none that starts a block or cancels.
 bool harmlessFlip(std::uint8_t byte)
 {
-    return byte != xm::SOH && byte != xm::STX && byte != xm::EOT && byte != xm::CAN;
+    return byte != xm::SOH && byte != xm::STX && byte != xm::CAN;
 }
 
 // The line between the station's port and the terminal side, seen from the station's end: the
@@ -165,8 +166,7 @@ private:
         }
     }
 
-    // byte with a nonzero mask applied that yields neither a byte that starts a block or ends a
-    // transfer, nor `avoid`.
+    // byte with a nonzero mask applied that yields neither a byte harmlessFlip refuses nor `avoid`.
     static std::uint8_t flipped(std::uint8_t byte, std::uint8_t mask, char avoid)
     {
         for (;; ++mask) {

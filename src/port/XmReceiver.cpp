@@ -3,8 +3,13 @@
 //
 // An EOT is acknowledged once the line has stayed quiet for a moment after it: a dropped SOH
 // would otherwise let a block numbered 4 pass for an EOT and end a cut-short file as a success.
-// For the same reason a wait for a block start that runs out is answered with NAK, never with the
-// ACK sent before it: a sender whose block lost its SOH would take that ACK for the block's.
+// And only when it is the first byte to arrive after our last answer: an EOT behind other bytes
+// may be the last check byte of a block that lost its SOH, after which the sender waits quietly
+// too. Such an EOT is answered as a wait that runs out is, so a sender resends the block, or its
+// EOT, which then comes alone. Bytes already waiting when we answer came before it and count as
+// such other bytes. For the same reason a wait for a block start that runs out is answered with
+// NAK, never with the ACK sent before it: a sender whose block lost its SOH would take that ACK
+// for the block's.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +63,16 @@ char TXmProtocol::Receiver::handshake() const
 
 void TXmProtocol::Receiver::onWaitOver()
 {
+    if (phase_ == Phase::EotQuiet) {
+        if (eotAlone_) {
+            send(ACK);
+            closeFile();
+            end(0);
+            return;
+        }
+        // An EOT behind other bytes is asked for again as the wait it came in would be.
+        phase_ = beforeEot_;
+    }
     ++errors_;
     switch (phase_) {
     case Phase::Handshake:
@@ -67,16 +82,12 @@ void TXmProtocol::Receiver::onWaitOver()
         }
         break;
     case Phase::BlockStart:
+    case Phase::EotQuiet: // left above
         break;
     case Phase::InBlock:
         startWait_ = engine().blockWait_;
         phase_ = Phase::BlockStart;
         break;
-    case Phase::EotQuiet:
-        send(ACK);
-        closeFile();
-        end(0);
-        return;
     }
     if (errors_ > maxErrors) {
         sendCancel();
@@ -89,6 +100,7 @@ void TXmProtocol::Receiver::onWaitOver()
 void TXmProtocol::Receiver::answer(char c, int wait)
 {
     startWait_ = wait;
+    firstSinceAnswer_ = port().InBuffUsed() == 0;
     send(c);
     waitTicks(wait);
 }
@@ -116,6 +128,8 @@ void TXmProtocol::Receiver::onByte(char c)
 
 void TXmProtocol::Receiver::atBlockStart(char c)
 {
+    const bool first = firstSinceAnswer_;
+    firstSinceAnswer_ = false;
     if (c == CAN) {
         if (++cans_ == 3) {
             sendCancel();
@@ -130,6 +144,7 @@ void TXmProtocol::Receiver::atBlockStart(char c)
         phase_ = Phase::InBlock;
         waitTicks(engine().blockWait_);
     } else if (c == EOT) {
+        eotAlone_ = first;
         beforeEot_ = phase_;
         phase_ = Phase::EotQuiet;
         waitTicks(eotQuietTicks);

@@ -6,6 +6,8 @@
 // answer is dropped, so that one burst of noise counts once; and whatever had arrived with the
 // answer that lets the next block or the EOT go is dropped too: it came before that block and
 // cannot answer it (taken for its ACK, a doubled ACK would pass off a lost block as delivered).
+// The same holds for each EOT: a doubled NAK sends it once, not twice in a row, which a receiver
+// could not tell from an EOT behind line noise.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -191,6 +193,7 @@ void TXmProtocol::Sender::checkDrained()
 
 void TXmProtocol::Sender::sendEot(int wait)
 {
+    port().FlushInBuffer();
     phase_ = Phase::Eot;
     send(EOT);
     waitTicks(wait);

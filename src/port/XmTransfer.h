@@ -62,6 +62,8 @@ private:
     int fd_ = -1;
     Phase phase_ = Phase::Handshake;
     Phase beforeEot_ = Phase::Handshake;
+    bool firstSinceAnswer_ = false; // the next byte is the first to arrive after our last answer
+    bool eotAlone_ = false; // the EOT being confirmed was that byte
     int errors_ = 0;
     int cans_ = 0;
     int startWait_ = 0; // ticks of the current wait for a block start

@@ -191,6 +191,23 @@ inline std::string safeTransferData(std::size_t size, unsigned seed)
     return data;
 }
 
+// The 128 data bytes of block `number` with its last two bytes chosen, printable, so that the
+// block framed with `check` ends in the byte EOT: a block that loses its SOH then ends in what
+// looks like the end of a transfer, with the sender waiting quietly for the answer.
+inline std::string blockDataEndingInEot(std::uint8_t number, std::string data, xmodem::BlockCheck check)
+{
+    data.resize(xmodem::shortBlockData, 'e');
+    for (char a = ' '; a <= '~'; ++a) {
+        for (char b = ' '; b <= '~'; ++b) {
+            data[126] = a;
+            data[127] = b;
+            if (xmodem::makeBlock(number, data, check).back() == xmodem::EOT)
+                return data;
+        }
+    }
+    return {};
+}
+
 // Drops, flips (bit 0) or doubles the bytes at the given positions of what passes (from 0).
 class ScriptedFaults final : public LineFaults {
 public:

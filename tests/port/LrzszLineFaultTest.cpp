@@ -233,6 +233,38 @@ TEST_F(LrzszLineFault, ALostStartOfTheLastBlockFromSxIsAskedForAgain)
     }
 }
 
+// An EOT behind other bytes is asked for again, and sx resends what it sent last: the block whose
+// check ends in EOT and lost its SOH, or its EOT when a doubled byte came right before it.
+TEST_F(LrzszLineFault, AnEotBehindOtherBytesFromSxIsAskedForAgain)
+{
+    std::vector<std::string> sent;
+    for (BlockCheck check : { BlockCheck::Crc16, BlockCheck::Checksum }) {
+        // Four blocks, the third ending in EOT (the number of the second would start a long block).
+        std::string source(4 * 128 - 20, 'm');
+        const std::string third = blockDataEndingInEot(3, source.substr(256, 128), check);
+        ASSERT_FALSE(third.empty());
+        source.replace(256, 128, third);
+        const std::size_t length = blockLength(check);
+        for (const std::map<std::size_t, Fault>& line : { std::map<std::size_t, Fault> { { 2 * length, Fault::Drop } },
+                 std::map<std::size_t, Fault> { { 4 * length - 1, Fault::Twice } } }) {
+            sent.push_back(source);
+            FaultySession& s = addSession({ "sx", "source.bin" }, source,
+                std::make_unique<ScriptedFaults>(std::map<std::size_t, Fault> {}),
+                std::make_unique<ScriptedFaults>(line));
+            s.engine.SetProtocolType(check == BlockCheck::Crc16 ? TProtocolType::ptXmodemCRC : TProtocolType::ptXmodem);
+            s.engine.SetFileName(s.folder + "/RECEIVED.TMP");
+            s.engine.StartReceive();
+        }
+    }
+    finishAll();
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const FaultySession& s = *sessions[i];
+        EXPECT_EQ(s.faults(), 1) << s.folder;
+        EXPECT_EQ(s.code, 0) << s.folder;
+        EXPECT_TRUE(ReadFile(s.folder + "/RECEIVED.TMP") == filledToBlocks(sent[i])) << s.folder;
+    }
+}
+
 // Property: a receive from sx that ends with 0 holds exactly the file sent, over faults no block
 // check can miss (DetectableFaults), with sx resending sooner (-t 10: three seconds, its shortest)
 // or much later (its default minute) than our receiver gives up waiting for a block. Our answers

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "LineFaults.h"
 #include "port/UsbXModem.h"
 #include "port/XmBlock.h"
 #include "support/TempDir.h"
@@ -218,6 +219,32 @@ TEST_F(UsbXModemTest, AnEotIsTakenOnlyOnceTheLineIsQuiet)
     pass();
     EXPECT_EQ(sent(), std::string(1, ACK));
     EXPECT_EQ(ReadFile(target), std::string(384, 'z') + std::string(128, 'w'));
+}
+
+// An EOT is taken only when it is all that arrived since the last answer: the last CRC byte of a
+// block that lost its SOH may be EOT, and the sender then waits quietly for the answer.
+TEST_F(UsbXModemTest, ABlockThatLostItsSohAndEndsInAnEotByteIsNoEnd)
+{
+    startReceive();
+    pass(block(1, std::string(128, 'z')));
+    pass(block(2, std::string(128, 'z')));
+    sent();
+    const std::string data = blockDataEndingInEot(3, std::string(128, 'w'), BlockCheck::Crc16);
+    ASSERT_FALSE(data.empty());
+    const std::string third = block(3, data);
+    // The EOT byte comes in a pass of its own.
+    pass(third.substr(1, third.size() - 2));
+    pass(third.substr(third.size() - 1));
+    passes_(2 * UsbXModem::EotQuietPasses);
+    EXPECT_EQ(sent(), "");
+    EXPECT_TRUE(engine.running());
+    passes_(UsbXModem::BlockPasses);
+    EXPECT_EQ(sent(), std::string(1, NAK));
+    pass(third);
+    EXPECT_EQ(sent(), std::string(1, ACK));
+    receiveEot();
+    EXPECT_EQ(sent(), std::string(1, ACK));
+    EXPECT_EQ(ReadFile(target), std::string(256, 'z') + data);
 }
 
 TEST_F(UsbXModemTest, AByteTwentyFourInsideABlockIsNoCancel)

@@ -170,6 +170,45 @@ TEST(XmLineFaultTest, ALostStartOfTheLastBlockIsAskedForAgain)
     }
 }
 
+// An EOT behind other bytes may be the last check byte of a block that lost its SOH, the sender
+// waiting quietly for the answer as it does after a real EOT. The receiver asks again, and the
+// sender resends what it sent last: the block, or the EOT, which then comes alone. A middle block
+// whose check ends in EOT loses its SOH; or the last block's last byte is doubled, so that a byte
+// of noise comes right before the real EOT.
+TEST(XmLineFaultTest, AnEotBehindOtherBytesIsAskedForAgain)
+{
+    TempDir dir;
+    const Peers peerSets[] = {
+        { Sender::Ours, BlockCheck::Crc16, 220, 220 },
+        { Sender::Ours, BlockCheck::Checksum, 220, 220 },
+        { Sender::Ours, BlockCheck::Crc16, 40, 220 },
+        { Sender::Simulated, BlockCheck::Crc16, 0, 220 },
+        { Sender::Simulated, BlockCheck::Checksum, 0, 220 },
+    };
+    for (const Peers& peers : peerSets) {
+        // Four blocks, the third ending in EOT (the number of the second would start a long block).
+        std::string data(4 * 128 - 20, 'm');
+        const std::string third = blockDataEndingInEot(3, data.substr(256, 128), peers.check);
+        ASSERT_FALSE(third.empty());
+        data.replace(256, 128, third);
+        const std::size_t length = blockLength(peers.check);
+        const std::pair<const char*, std::map<std::size_t, Fault>> lines[] = {
+            { "the third block's SOH lost", { { 2 * length, Fault::Drop } } },
+            { "the last byte before the EOT doubled", { { 4 * length - 1, Fault::Twice } } },
+        };
+        for (const auto& [what, faults] : lines) {
+            ScriptedFaults toReceiver(faults);
+            ScriptedFaults toSender({});
+            const Outcome o = transfer(peers, data, toReceiver, toSender, dir);
+            EXPECT_EQ(toReceiver.injected(), 1) << peers.name() << ", " << what;
+            EXPECT_EQ(o.received, 0) << peers.name() << ", " << what;
+            EXPECT_EQ(o.sent, 0) << peers.name() << ", " << what;
+            EXPECT_TRUE(o.file == filledToBlocks(data))
+                << peers.name() << ", " << what << ": " << o.file.size() << " bytes";
+        }
+    }
+}
+
 // Property: whenever a receive ends with 0, the file is exactly the one sent. Senders that resend
 // sooner and later than the receiver gives up waiting, both block checks, and lines that drop,
 // flip and double bytes in both directions, in ways no block check can miss (DetectableFaults).

@@ -1,3 +1,4 @@
+#include "LineFaults.h"
 #include "ReferenceCrc.h"
 #include "XmTestPeer.h"
 
@@ -94,6 +95,9 @@ TEST_F(XmReceive, TheReceiverTablesOfPeerBehaviour)
     badComplement[2] = 0;
     std::string badCrc = block(2, two);
     badCrc[70] ^= 0x40;
+    // Block 3: the number of block 2 would start a long block.
+    const std::string endsInEot = blockDataEndingInEot(3, one, BlockCheck::Crc16);
+    ASSERT_FALSE(endsInEot.empty());
     const std::string cancel(cancelSequence);
     const Case cases[] = {
         { "a repeated block is acknowledged and dropped", { block(1, one), block(1, one), block(2, two), eot }, 0,
@@ -107,6 +111,15 @@ TEST_F(XmReceive, TheReceiverTablesOfPeerBehaviour)
         { "the third CAN in a row cancels", { block(1, one), "\x18\x18\x18" }, -6005, one, "C" + ack + cancel },
         { "CAN not in a row do not add up", { "\x18\x18z\x18" + block(1, one), eot }, 0, one, "C" + ack + ack },
         { "an empty file is just EOT", { eot }, 0, "", "C" + ack },
+        { "a block that lost its SOH and ends in an EOT byte is asked for again",
+            { block(1, one), block(2, two), block(3, endsInEot).substr(1), block(3, endsInEot), eot }, 0,
+            one + two + endsInEot, "C" + ack + ack + nak + ack + ack },
+        { "an EOT behind noise is asked for again", { block(1, one), "\r\n" + eot, eot }, 0, one,
+            "C" + ack + nak + ack },
+        { "an EOT behind noise in the handshake is asked for again", { "\r" + eot, eot }, 0, "", "CC" + ack },
+        { "an EOT that came with the block before it is no answer to that block's ACK",
+            { block(1, one) + eot, "", block(1, one), block(2, two), eot }, 0, one + two,
+            "C" + ack + nak + std::string(3, ACK) },
     };
     for (const Case& c : cases) {
         sent.clear();

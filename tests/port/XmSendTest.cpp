@@ -90,6 +90,8 @@ TEST_F(XmSend, AnswersToTheEndOfTransmission)
         { "the third NAK gives up", { nak, nak, nak }, -6008, 3 },
         { "garbage counts as errors until more than five", { "?", "?", "?", "?", "?", "?" }, -6008, 6 },
         { "silence repeats EOT", { "", "", ack }, 0, 3 },
+        { "a doubled NAK sends one EOT", { nak + nak, ack }, 0, 2 },
+        { "a burst of noise counts once", { "??????", ack }, 0, 2 },
     };
     for (const Case& c : cases) {
         sent.clear();
