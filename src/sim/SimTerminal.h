@@ -10,8 +10,15 @@
 // Commands: "V" and "S" (status poll: status lines, "S/N:" line), "T" (clock line), "T0"/"T1"
 // (lock flag), "CLRMEM" (data memory cleared), "S/N:" + digits, "SETTIM:" + weekday + ddmmyyhhnnss,
 // "CLRERR" (error log cleared), "UA" (update accepted: bit 0 of the generation set), "BP" (boot
-// program), the reset sequence (recorded only). In the boot program only "V" and "S" are answered.
-// Everything else is recorded and otherwise ignored.
+// program), the reset sequence (recorded only). In the boot program only "V" and "S" are answered,
+// and "X" takes a program upload. Everything else is recorded and otherwise ignored.
+//
+// Updates (SimUpdateTargets): below generation 40 "%%%RESET%%%" restarts the terminal into its
+// M16C boot monitor (SimBootMonitor), which has every byte until a download has been written;
+// from generation 40 on "XP" takes an app package by XModem. A program received whole (through
+// the boot program, the monitor or as a package) is the terminal's program from then on: it
+// reports the versions the program names, leaves its boot program and forgets its acceptance of
+// an update (bit 0 of the generation).
 //
 // Transfers: "XD" sends the data memory, "XD:" + name one of the terminal's files (names match
 // without regard to case; "DIR.SYS", unless set, lists the files), "XDMPERR" the error log, each
@@ -33,7 +40,9 @@
 
 #include "platform/EventLoop.h"
 #include "sim/CommandLineReader.h"
+#include "sim/SimBootMonitor.h"
 #include "sim/SimTerminalConfig.h"
+#include "sim/XModemReceiver.h"
 #include "sim/XModemSender.h"
 
 namespace talvix::sim {
@@ -93,11 +102,18 @@ public:
     // The terminal's own clock (set by "SETTIM:"; runs on with the loop's wall clock).
     LocalDateTime clock() const;
 
-    bool transferRunning() const { return sender_ && sender_->running(); }
+    bool transferRunning() const { return (sender_ && sender_->running()) || (receiver_ && receiver_->running()); }
+
+    // The boot monitor, with its flash.
+    const SimBootMonitor& monitor() const { return monitor_; }
+    // The last program or package uploaded by XModem, as received (the last block's fill kept).
+    const std::string& lastUpload() const { return lastUpload_; }
 
 private:
     void obey(const std::string& command);
     void startTransfer(std::optional<std::string> file);
+    void startUpload();
+    void programReceived(std::string_view image);
     std::optional<std::string> namedFile(const std::string& name) const;
     void answer(std::string bytes, Millis delay);
     struct Pending;
@@ -114,6 +130,9 @@ private:
     std::function<void(TransferResult)> onTransferEnd_;
     std::function<void()> onDrop_;
     std::unique_ptr<XModemSender> sender_;
+    std::unique_ptr<XModemReceiver> receiver_;
+    SimBootMonitor monitor_;
+    std::string lastUpload_;
 
     std::string data_;
     long long recordCount_ = 0;
