@@ -112,6 +112,7 @@ public:
     bool miTileChecked() const { return WndMode() == wmTile; }
     bool Modify() const { return settings_->Modify; }
     const ProgramSettings& Settings() const { return *settings_; }
+    ProgramSettings& Settings() { return *settings_; }
     const std::vector<ControlCaption>& Captions() const { return captions_; }
     Tfm_TalvixOption& OptionsDialog() { return options_; }
     Tfm_Password& PasswordDialog() { return passwordDialog_; }

@@ -133,6 +133,11 @@ int numberOrZero(std::string_view text)
     return decimal(text).value_or(0);
 }
 
+int numberOr(std::string_view text, int otherwise)
+{
+    return decimal(text).value_or(otherwise);
+}
+
 std::string_view weekdayCode(int dayOfWeek)
 {
     static constexpr std::array<std::string_view, 7> codes = { "SO", "MO", "DI", "MI", "DO", "FR", "SA" };

@@ -71,6 +71,8 @@ TerminalDateTime splitTerminalDateTime(std::string_view TimeDate);
 
 // A number as the station reads record counts: 0 when the text is no decimal number.
 int numberOrZero(std::string_view text);
+// The same with another value for a text that is no number ("Rec read with a default of 1").
+int numberOr(std::string_view text, int otherwise);
 
 // "SO", "MO", "DI", "MI", "DO", "FR", "SA" for day 0 (Sunday) to 6.
 std::string_view weekdayCode(int dayOfWeek);

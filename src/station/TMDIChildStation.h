@@ -28,6 +28,7 @@ struct StationServices {
     PortBackendFactory& backends;
     MessageDialogs& messages;
     PortDialogs& portDialogs;
+    MaintenanceDialogs& maintenance;
     StationActivity* activity = nullptr; // told of mode changes and stored files when set
 };
 
@@ -89,6 +90,9 @@ private:
         bool SaveSingleChild(TMDIChild& Child) override;
         void CloseStation(TMDIChild& Child) override;
         PortDialogs& portDialogs() override { return dialogs_; }
+        MaintenanceDialogs& maintenanceDialogs() override { return maintenance_; }
+        std::string DefaultDialogUpdatePath() const override;
+        void SetDefaultDialogUpdatePath(const std::string& path) override;
         bool CtrlFilesEnable() const override;
         std::string ErrorDumpName() const override;
         void OpenEditor(const std::string& FileName) override;
@@ -99,6 +103,7 @@ private:
         TMainForm& owner_;
         TMDIChildStation& station_;
         PortDialogs& dialogs_;
+        MaintenanceDialogs& maintenance_;
         StationActivity* activity_;
     };
 

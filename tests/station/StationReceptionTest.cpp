@@ -282,7 +282,9 @@ TEST(StationReception, ANamedFileGoesStraightIntoTheDataFolder)
     EXPECT_TRUE(r.station.DirectDatei);
     r.rig.tick(5);
 
-    EXPECT_EQ(r.station.Mode, ReadDir) << "the directory functions decide what follows";
+    // The directory view follows, from "DIR.SYS", which was not read here.
+    EXPECT_EQ(r.station.Mode, WaitOfResponse);
+    EXPECT_EQ(r.rig.dialogs.shown, (std::vector<std::string> { "Directory not found!" }));
     EXPECT_NE(r.toTerminal.find("XD:..\\..\\LISTE.TXT\r"), std::string::npos);
     EXPECT_EQ(r.data("LISTE.TXT"), "A\r\nB\r\n") << "fill bytes removed";
     EXPECT_EQ(FilesIn(r.rig.folder.path()), (std::vector<std::string> { "data", "temp" }));

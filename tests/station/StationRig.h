@@ -15,6 +15,7 @@
 #include "port/TWsComPort.h"
 #include "port/TXmProtocol.h"
 #include "sim/SimTerminal.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChild.h"
 #include "support/TempDir.h"
@@ -103,8 +104,9 @@ struct LogLine {
 
 class ScriptedHost final : public StationHost {
 public:
-    explicit ScriptedHost(std::string programFolder)
+    ScriptedHost(std::string programFolder, EventLoop& loop)
         : progPath(std::move(programFolder))
+        , maintenance(loop)
     { }
     std::string GetText(const std::string& Ident, const std::string&) const override { return Ident; }
     std::string ProgPath() const override { return progPath; }
@@ -136,6 +138,9 @@ public:
         Child.FormCloseQuery();
     }
     PortDialogs& portDialogs() override { return portDialogsScript; }
+    MaintenanceDialogs& maintenanceDialogs() override { return maintenance; }
+    std::string DefaultDialogUpdatePath() const override { return defaultUpdatePath; }
+    void SetDefaultDialogUpdatePath(const std::string& path) override { defaultUpdatePath = path; }
     bool CtrlFilesEnable() const override { return ctrlFiles; }
     std::string ErrorDumpName() const override { return progPath + "/ErrDmp.tmp"; }
     void OpenEditor(const std::string& FileName) override { edited.push_back(FileName); }
@@ -152,6 +157,8 @@ public:
     int saves = 0;
     int closeRequests = 0;
     ScriptedPortDialogs portDialogsScript;
+    ScriptedMaintenanceDialogs maintenance;
+    std::string defaultUpdatePath;
 };
 
 class ScriptedDialogs final : public MessageDialogs {
@@ -222,7 +229,7 @@ public:
     VirtualLoop loop;
     MemoryLink link;
     sim::SimTerminal terminal { loop };
-    ScriptedHost host { folder.path() };
+    ScriptedHost host { folder.path(), loop };
     ScriptedDialogs dialogs;
     LinkBackends backends;
     TMDIChild station { loop, host, dialogs, backends };

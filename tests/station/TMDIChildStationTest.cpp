@@ -14,6 +14,7 @@
 #include "port/PortRecorders.h"
 #include "port/TWsComPort.h"
 #include "shell/MainFormFakes.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChildStation.h"
 #include "support/TempDir.h"
@@ -148,8 +149,9 @@ protected:
     RecordingView view;
     LinePerPort backends { loop };
     ScriptedPortDialogs portDialogs;
+    ScriptedMaintenanceDialogs maintenance { loop };
     RecordingActivity activity;
-    TMDIChildStationFactory factory { StationServices { loop, backends, messages, portDialogs, &activity } };
+    TMDIChildStationFactory factory { StationServices { loop, backends, messages, portDialogs, maintenance, &activity } };
     std::unique_ptr<TMainForm> form;
 };
 

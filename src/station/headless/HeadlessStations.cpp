@@ -32,6 +32,7 @@ HeadlessStationFactory::HeadlessStationFactory(
     : loop_(loop)
     , dialogs_(dialogs)
     , portDialogs_(notices)
+    , maintenance_(loop, notices)
     , activity_(report)
 { }
 
@@ -49,7 +50,7 @@ TMDIChildStationFactory& HeadlessStationFactory::stations(TMainForm& owner)
 {
     if (!stations_) {
         backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), &dialogs_.ports);
-        stations_.emplace(StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, &activity_ });
+        stations_.emplace(StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, maintenance_, &activity_ });
     }
     return *stations_;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "maintenance/headless/HeadlessMaintenanceDialogs.h"
 #include "platform/EventLoop.h"
 #include "port/StandardPortBackends.h"
 #include "shell/StationHandle.h"
@@ -59,6 +60,7 @@ private:
     EventLoop& loop_;
     HeadlessDialogs& dialogs_;
     HeadlessPortDialogs portDialogs_;
+    HeadlessMaintenanceDialogs maintenance_;
     ReportedStationActivity activity_;
     std::optional<StandardPortBackends> backends_;
     std::optional<TMDIChildStationFactory> stations_;
