@@ -60,7 +60,7 @@ TEST_F(BootLoaderTest, DownloadsTheProgramIntoTheFlash)
     EXPECT_EQ(window->view().edMVersion, "M16C-MON 2.09");
     EXPECT_EQ(window->view().edAVersion, "OSYS1 1.05");
     EXPECT_EQ(window->view().edSecurityKey, "4711");
-    EXPECT_EQ(rig.terminal.monitor().flashBytes(0xF0000, image.size()), image) << "ESC bytes arrive as ESC";
+    EXPECT_TRUE(rig.terminal.monitor().flashBytes(0xF0000, image.size()) == image) << "ESC bytes arrive as ESC";
     EXPECT_EQ(frames(), (std::vector<std::string> { "(80)", "(84)", "(85)", "(823FFC)", "(814711)", "(823FFC)", "(83)",
                             "(0B)", "(0B data)" }));
     EXPECT_EQ(rig.received("%%%RESET%%%"), 1);
@@ -80,7 +80,7 @@ TEST_F(BootLoaderTest, ResetIsSentHalfASecondAfterTheStart)
     EXPECT_EQ(rig.received("%%%RESET%%%"), 1);
     run(*window);
     EXPECT_EQ(frames().at(3), "(820800)") << "only the C block is selected";
-    EXPECT_EQ(rig.terminal.monitor().flashBytes(0xC0000, image.size()), image);
+    EXPECT_TRUE(rig.terminal.monitor().flashBytes(0xC0000, image.size()) == image);
 }
 
 TEST_F(BootLoaderTest, DebugMarkerSelectsEveryBlock)
@@ -108,7 +108,7 @@ TEST_F(BootLoaderTest, WrongKeyLeavesTheFlashAsItWas)
     EXPECT_TRUE(window->waitingForUser());
     EXPECT_EQ(window->problem(), "Bad Security-Key!");
     EXPECT_EQ(window->fSecurityMode, M16CBootLoader::TSecurityMode::lock);
-    EXPECT_EQ(rig.terminal.monitor().flash(), flashed);
+    EXPECT_TRUE(rig.terminal.monitor().flash() == flashed);
     EXPECT_EQ(frames().back(), "(810815)") << "nothing after the key";
 }
 

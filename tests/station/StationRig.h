@@ -144,10 +144,12 @@ public:
     bool CtrlFilesEnable() const override { return ctrlFiles; }
     std::string ErrorDumpName() const override { return progPath + "/ErrDmp.tmp"; }
     void OpenEditor(const std::string& FileName) override { edited.push_back(FileName); }
+    void ModeChanged(const TMDIChild& child) override { modes.push_back(child.Mode); }
 
     std::string progPath;
     bool ctrlFiles = false;
     std::vector<std::string> edited;
+    std::vector<TMode> modes; // every mode change, in order
     int logLevel = 0;
     std::vector<LogLine> log;
     bool passwordGiven = true;
