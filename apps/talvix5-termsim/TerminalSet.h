@@ -20,6 +20,7 @@ struct TerminalSettings {
     int records = 0; // generated records at the start, with header and footer
     std::string recordsFile; // or the contents of this file
     bool quiet = false; // no line per command
+    std::string keepPrograms; // folder where each program a terminal receives is written
 };
 
 // One line on standard output, whole.
@@ -46,6 +47,7 @@ private:
     TerminalSettings settings_;
     std::string recordsFileContents_;
     std::vector<Entry> entries_;
+    int programsKept_ = 0;
 };
 
 } // namespace talvix::termsim

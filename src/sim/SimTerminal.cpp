@@ -86,6 +86,11 @@ void SimTerminal::setOnTransferEnd(std::function<void(TransferResult)> onTransfe
     onTransferEnd_ = std::move(onTransferEnd);
 }
 
+void SimTerminal::setOnProgramReceived(std::function<void(const std::string& image)> onProgram)
+{
+    onProgram_ = std::move(onProgram);
+}
+
 void SimTerminal::setOnDropConnection(std::function<void()> onDrop)
 {
     onDrop_ = std::move(onDrop);
@@ -239,6 +244,8 @@ void SimTerminal::programReceived(std::string_view image)
     config_.bootProgram = false;
     config_.generation &= ~1;
     monitor_.leave();
+    if (onProgram_)
+        onProgram_(std::string(image));
 }
 
 void SimTerminal::answer(std::string bytes, Millis delay)

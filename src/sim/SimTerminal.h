@@ -66,6 +66,9 @@ public:
     void setOnCommand(CommandFn onCommand);
     // Told when a transfer ends, and how.
     void setOnTransferEnd(std::function<void(TransferResult)> onTransferEnd);
+    // Told of every program the terminal took whole (an upload's bytes as received, or the flash
+    // after a boot-monitor download), once its versions are taken.
+    void setOnProgramReceived(std::function<void(const std::string& image)> onProgram);
     // Called, after every byte sent before it has left, when the terminal drops its connection
     // (TransferFaults::dropAfterBlocks); the transport closes the line.
     void setOnDropConnection(std::function<void()> onDrop);
@@ -129,6 +132,7 @@ private:
     CommandFn onCommand_;
     std::function<void(TransferResult)> onTransferEnd_;
     std::function<void()> onDrop_;
+    std::function<void(const std::string&)> onProgram_;
     std::unique_ptr<XModemSender> sender_;
     std::unique_ptr<XModemReceiver> receiver_;
     SimBootMonitor monitor_;

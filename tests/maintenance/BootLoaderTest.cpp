@@ -61,8 +61,9 @@ TEST_F(BootLoaderTest, DownloadsTheProgramIntoTheFlash)
     EXPECT_EQ(window->view().edAVersion, "OSYS1 1.05");
     EXPECT_EQ(window->view().edSecurityKey, "4711");
     EXPECT_TRUE(rig.terminal.monitor().flashBytes(0xF0000, image.size()) == image) << "ESC bytes arrive as ESC";
-    EXPECT_EQ(frames(), (std::vector<std::string> { "(80)", "(84)", "(85)", "(823FFC)", "(814711)", "(823FFC)", "(83)",
-                            "(0B)", "(0B data)" }));
+    EXPECT_EQ(frames(),
+        (std::vector<std::string> {
+            "(80)", "(84)", "(85)", "(823FFC)", "(814711)", "(823FFC)", "(83)", "(0B)", "(0B data)" }));
     EXPECT_EQ(rig.received("%%%RESET%%%"), 1);
     EXPECT_EQ(port().Baud(), 38400) << "the caller restores the station's rate";
     EXPECT_EQ(rig.terminal.config().os, " OSYS1 1.06") << "the terminal runs the new program";

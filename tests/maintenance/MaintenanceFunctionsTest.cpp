@@ -89,10 +89,10 @@ TEST(UpdateFileSearch, NewestSingleFileByGreatestName)
 
 TEST(UpdateFileSearch, ComboFileReplacedWhenEitherVersionIsGreater)
 {
-    EXPECT_EQ(NewestComboUpdate({ "OSYS1105+SCAN1120.mot", "OSYS1100+SCAN1125.mot" }, 105, 123),
-        "OSYS1100+SCAN1125.mot");
-    EXPECT_EQ(NewestComboUpdate({ "OSYS1105+SCAN1120.mot", "OSYS1100+SCAN1119.mot" }, 100, 120),
-        "OSYS1105+SCAN1120.mot");
+    EXPECT_EQ(
+        NewestComboUpdate({ "OSYS1105+SCAN1120.mot", "OSYS1100+SCAN1125.mot" }, 105, 123), "OSYS1100+SCAN1125.mot");
+    EXPECT_EQ(
+        NewestComboUpdate({ "OSYS1105+SCAN1120.mot", "OSYS1100+SCAN1119.mot" }, 100, 120), "OSYS1105+SCAN1120.mot");
     EXPECT_EQ(NewestComboUpdate({ "OSYS1105+SCAN1120.mot" }, 105, 120), "");
     EXPECT_EQ(NewestComboUpdate({}, 0, 0), "");
 }
@@ -124,7 +124,10 @@ TEST(SRecordFile, HexAndChecksums)
     EXPECT_EQ(MonitorCheckSum(""), "00");
     EXPECT_EQ(MonitorCheckSum(std::string("\x01", 1)), "FF");
     EXPECT_EQ(MonitorCheckSum(std::string(256, '\x01')), "00");
-    EXPECT_EQ(EscStuffed(std::string("a\x1B" "b\x1B", 4)), std::string("a\x1B[b\x1B[", 6));
+    EXPECT_EQ(EscStuffed(std::string("a\x1B"
+                                     "b\x1B",
+                  4)),
+        std::string("a\x1B[b\x1B[", 6));
     EXPECT_EQ(HexDigits(0xA1234, 6), "0A1234");
     EXPECT_EQ(HexDigits(0x3FFC, 4), "3FFC");
 }
@@ -169,7 +172,8 @@ TEST(SRecordFile, ProgramFileCheckedWhole)
         { "cut line", [](auto& l) { l[3].pop_back(); }, 4, "not hexadecimal" },
         { "no end", [](auto& l) { l.pop_back(); }, 0, "end record missing" },
         { "no data", [](auto& l) { l.erase(l.begin() + 1, l.end() - 1); }, 2, "end record before any data" },
-        { "outside the flash", [](auto& l) { l[1] = sRecord('2', 0x9FFF0, 3, "abc"); }, 2, "address outside the flash" },
+        { "outside the flash", [](auto& l) { l[1] = sRecord('2', 0x9FFF0, 3, "abc"); }, 2,
+            "address outside the flash" },
         { "crossing the end", [](auto& l) { l[1] = sRecord('2', 0xFFFFE, 3, "abc"); }, 2, "address outside the flash" },
         { "16-bit data", [](auto& l) { l[1] = sRecord('1', 0x1000, 2, "abc"); }, 2,
             "data record without a 24-bit address" },
@@ -214,8 +218,11 @@ TEST(MonitorDownload, ContiguousRecordsMakeBlocksOf144Bytes)
 TEST(MonitorDownload, AGapClosesTheBlockEarlyAndEscIsStuffed)
 {
     std::vector<std::string> lines { sRecord('0', 0, 2, "H"), sRecord('2', 0xC0000, 3, "ab"),
-        sRecord('2', 0xC0002, 3, std::string("\x1B" "c", 2)), sRecord('2', 0xC0100, 3, "z"),
-        sRecord('5', 3, 2, ""), sRecord('8', 0xC0000, 3, "") };
+        sRecord('2', 0xC0002, 3,
+            std::string("\x1B"
+                        "c",
+                2)),
+        sRecord('2', 0xC0100, 3, "z"), sRecord('5', 3, 2, ""), sRecord('8', 0xC0000, 3, "") };
     const auto all = pieces(lines);
     ASSERT_EQ(all.size(), 2u);
     const std::string sent("ab\x1B[c", 5);

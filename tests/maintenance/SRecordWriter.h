@@ -33,8 +33,8 @@ inline std::string sRecord(char type, std::uint32_t address, int addressBytes, c
     return line + hexByte(~sum & 0xFF);
 }
 
-inline std::vector<std::string> sRecordLines(
-    const std::string& image, std::uint32_t address, std::size_t recordBytes = 16, const std::string& header = "PROGRAM")
+inline std::vector<std::string> sRecordLines(const std::string& image, std::uint32_t address,
+    std::size_t recordBytes = 16, const std::string& header = "PROGRAM")
 {
     std::vector<std::string> lines { sRecord('0', 0, 2, header) };
     for (std::size_t at = 0; at < image.size(); at += recordBytes)

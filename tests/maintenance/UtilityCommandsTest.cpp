@@ -187,8 +187,7 @@ TEST_F(DirectoryTest, DirectoryShownOnItsPage)
     readDirectory();
     EXPECT_EQ(station.Mode, Status);
     EXPECT_EQ(station.Presentation.book(), TBookPage::DirPage);
-    EXPECT_EQ(station.Presentation.dirTree(),
-        (DirectoryTree { "123456", { "CONFIG.CFG", "DATA.TXT" } }));
+    EXPECT_EQ(station.Presentation.dirTree(), (DirectoryTree { "123456", { "CONFIG.CFG", "DATA.TXT" } }));
     EXPECT_EQ(r.data("DIR.SYS"), "CONFIG.CFG\r\nDATA.TXT\r\n");
 }
 

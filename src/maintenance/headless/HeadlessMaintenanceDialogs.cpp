@@ -31,8 +31,8 @@ void HeadlessMaintenanceDialogs::ShowBootLoader(M16CBootLoader& window)
             notices_ << NoticePrefix << "boot loader: " << window.problem() << " [closed]" << std::endl;
             window.FormClose();
         } else if (!moved) {
-            notices_ << NoticePrefix << "boot loader: nothing moved for " << StallLimit.count() / 1000
-                     << " s [closed]" << std::endl;
+            notices_ << NoticePrefix << "boot loader: nothing moved for " << StallLimit.count() / 1000 << " s [closed]"
+                     << std::endl;
             window.FormClose();
         }
         seen = window.activity();

@@ -50,7 +50,8 @@ TMDIChildStationFactory& HeadlessStationFactory::stations(TMainForm& owner)
 {
     if (!stations_) {
         backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), &dialogs_.ports);
-        stations_.emplace(StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, maintenance_, &activity_ });
+        stations_.emplace(
+            StationServices { loop_, *backends_, dialogs_.messages, portDialogs_, maintenance_, &activity_ });
     }
     return *stations_;
 }
