@@ -233,6 +233,9 @@ void M16CBootLoader::showProblem(const std::string& text, bool waitForUser)
     problem_ = text;
     waitingForUser_ = waitForUser;
     view_.StatusPanel[2] = text;
+    // Shown where the final message goes: the window stays until its user has read it.
+    view_.PushResetText = text;
+    view_.PushResetVisible = true;
     changed();
 }
 
