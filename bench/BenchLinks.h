@@ -29,8 +29,11 @@ using Clock = std::chrono::steady_clock;
 // time its end took to answer, so that the relay's own lateness is not counted against either end.
 class PacedRelay {
 public:
-    PacedRelay(int a, int b, std::uint32_t bytesPerSecond)
+    // buffered: the most bytes a lane holds before it stops taking more from its end, as a
+    // network serial server's buffer does (0: no limit; the ends' own buffers then fill instead).
+    PacedRelay(int a, int b, std::uint32_t bytesPerSecond, std::size_t buffered = 0)
         : byteTime_(std::chrono::nanoseconds(1'000'000'000LL / bytesPerSecond))
+        , buffered_(buffered)
     {
         ::pipe2(stop_, O_CLOEXEC);
         lanes_[0].from = a;
@@ -76,8 +79,11 @@ private:
                 if (!lane.queue.empty() && (!next || lane.queue.front().first < *next))
                     next = lane.queue.front().first;
             }
-            pollfd fds[3] = { { stop_[0], POLLIN, 0 }, { lanes_[0].open ? lanes_[0].from : -1, POLLIN, 0 },
-                { lanes_[1].open ? lanes_[1].from : -1, POLLIN, 0 } };
+            const auto taking = [this](const Lane& lane) {
+                return lane.open && (buffered_ == 0 || lane.queue.size() < buffered_);
+            };
+            pollfd fds[3] = { { stop_[0], POLLIN, 0 }, { taking(lanes_[0]) ? lanes_[0].from : -1, POLLIN, 0 },
+                { taking(lanes_[1]) ? lanes_[1].from : -1, POLLIN, 0 } };
             timespec wait {};
             if (next) {
                 const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - Clock::now()).count();
@@ -111,6 +117,7 @@ private:
     }
 
     std::chrono::nanoseconds byteTime_;
+    std::size_t buffered_;
     Lane lanes_[2];
     int stop_[2];
     std::thread thread_;
@@ -119,9 +126,13 @@ private:
 // A TCP port on 127.0.0.1 for our port to connect to; the connection's descriptor once made.
 class Listener {
 public:
-    Listener()
+    // receiveBuffer: the receive buffer of the connection accepted (0: the system's), which bounds
+    // how much the station can hand over ahead of what its peer has taken.
+    explicit Listener(int receiveBuffer = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

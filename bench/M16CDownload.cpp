@@ -5,7 +5,9 @@
 //       time (machine load plays no part): the serial station's whole dialogue, from the window's
 //       first showing to "Download ok!"
 //   m16c_download paced <bytes/s> <file.mot>  in real time over TCP through a relay paced to that
-//       speed (a network station: the terminal is restarted into its monitor by hand, at once)
+//       speed that takes at most 4 KiB ahead (its socket's receive buffer and its own), as a network
+//       serial server does (a network station: the terminal
+//       is restarted into its monitor by hand, at once)
 //
 // Each prints: seconds, bytes to the terminal, bytes to the station, the line's limit in seconds
 // for those bytes (the dialogue is question and answer, so both directions count one after the
@@ -74,10 +76,12 @@ sim::SimTerminalConfig monitorTerminal()
     return config;
 }
 
-int report(double seconds, std::size_t toTerminal, std::size_t toStation, std::uint32_t bytesPerSecond, bool ok)
+int report(double seconds, std::size_t toTerminal, std::size_t toStation, std::uint32_t bytesPerSecond,
+    const M16CBootLoader& loader)
 {
-    if (!ok) {
-        std::fprintf(stderr, "download failed\n");
+    if (loader.outcome() != M16CBootLoader::Outcome::Downloaded) {
+        std::fprintf(stderr, "download failed after %.1f s, %zu bytes: %s\n", seconds, toTerminal,
+            loader.problem().c_str());
         return 1;
     }
     const double limit = static_cast<double>(toTerminal + toStation) / bytesPerSecond;
@@ -113,13 +117,15 @@ int inVirtualTime(std::uint32_t bytesPerSecond, const std::string& file)
         [&] { return loader.outcome() != M16CBootLoader::Outcome::Running || loader.waitingForUser(); }, longest);
     const double seconds = std::chrono::duration<double>(loop.now() - start).count() - ResetWait;
     return report(
-        seconds, toTerminal, toStation, bytesPerSecond, loader.outcome() == M16CBootLoader::Outcome::Downloaded);
+        seconds, toTerminal, toStation, bytesPerSecond, loader);
 }
 
 int paced(std::uint32_t bytesPerSecond, const std::string& file)
 {
     QtLoop loop;
-    Listener listener;
+    // A network serial server takes a few KiB ahead of its serial line, no more.
+    constexpr int serverBuffer = 4096;
+    Listener listener(serverBuffer);
     Backends backends(loop, standardPortDevices(loop, ComPortNames()));
     auto port = TdmPort::NewCreate(backends, "");
     port->SetDeviceLayer(TDeviceLayer::dlWinsock);
@@ -131,7 +137,7 @@ int paced(std::uint32_t bytesPerSecond, const std::string& file)
     // The terminal's end of the line: one end of a socket pair, the relay at the other.
     int pair[2];
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair);
-    PacedRelay line(listener.client(), pair[1], bytesPerSecond);
+    PacedRelay line(listener.client(), pair[1], bytesPerSecond, serverBuffer);
     sim::SimTerminal terminal(loop, monitorTerminal());
     std::size_t toTerminal = 0, toStation = 0;
     terminal.setSend([&](const std::string& bytes) {
@@ -158,7 +164,7 @@ int paced(std::uint32_t bytesPerSecond, const std::string& file)
     ::close(pair[0]);
     ::close(pair[1]);
     return report(
-        seconds, toTerminal, toStation, bytesPerSecond, loader.outcome() == M16CBootLoader::Outcome::Downloaded);
+        seconds, toTerminal, toStation, bytesPerSecond, loader);
 }
 
 } // namespace
