@@ -71,7 +71,7 @@ TerminalDateTime splitTerminalDateTime(std::string_view TimeDate);
 
 // A number as the station reads record counts: 0 when the text is no decimal number.
 int numberOrZero(std::string_view text);
-// The same with another value for a text that is no number ("Rec read with a default of 1").
+// The same with another value for a text that is no number.
 int numberOr(std::string_view text, int otherwise);
 
 // "SO", "MO", "DI", "MI", "DO", "FR", "SA" for day 0 (Sunday) to 6.
