@@ -2,8 +2,11 @@
 // M16CBootLoader -> TdmPort -> TWsComPort -> MemoryLink -> SimTerminal (SimBootMonitor).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "maintenance/M16CBootLoader.h"
 #include "maintenance/SRecordWriter.h"
+#include "maintenance/headless/HeadlessMaintenanceDialogs.h"
 #include "station/StationRig.h"
 
 using namespace talvix;
@@ -202,6 +205,69 @@ TEST_F(BootLoaderTest, AfterDownloadOkFurtherCharactersAreIgnored)
     rig.loop.advance(Millis { 100 });
     EXPECT_EQ(window->fMode, M16CBootLoader::TMode::mdClose);
     EXPECT_EQ(rig.terminal.monitor().frames().size(), 9u) << "nothing more was sent";
+}
+
+} // namespace
+
+namespace {
+
+// talvix5 --headless: nobody answers, so the boot loader runs without a window and is closed as
+// a user would close it.
+class HeadlessBootLoaderTest : public BootLoaderTest {
+protected:
+    std::ostringstream notices;
+    HeadlessMaintenanceDialogs dialogs { rig.loop, notices };
+};
+
+TEST_F(HeadlessBootLoaderTest, QuestionsAreAnsweredNo)
+{
+    EXPECT_FALSE(dialogs.OKBottomDlg("dlg_NewProgUpdate", "SCAN1124.mot"));
+    EXPECT_FALSE(dialogs.ChildOpenDialog({ "dlg_FileOpen", ChildOpenDialogFilter, 5, "/" }));
+    EXPECT_EQ(notices.str(),
+        "talvix5: confirmation dlg_NewProgUpdate: SCAN1124.mot [answered No]\n"
+        "talvix5: file chooser \"dlg_FileOpen\" cancelled\n");
+}
+
+TEST_F(HeadlessBootLoaderTest, DownloadRunsToItsEnd)
+{
+    writeProgram(sRecordLines(image, 0xF0000));
+    writeKey("4711");
+    M16CBootLoader window(rig.loop, port(), program);
+    dialogs.ShowBootLoader(window);
+    EXPECT_TRUE(window.closed());
+    EXPECT_EQ(window.outcome(), M16CBootLoader::Outcome::Downloaded);
+    EXPECT_NE(notices.str().find("boot loader: monitor \"M16C-MON 2.09\", system \"OSYS1 1.05\": Download ok!"),
+        std::string::npos)
+        << notices.str();
+}
+
+TEST_F(HeadlessBootLoaderTest, FailureWaitingForTheUserIsClosed)
+{
+    writeProgram(sRecordLines(image, 0xF0000));
+    writeKey("0815");
+    M16CBootLoader window(rig.loop, port(), program);
+    dialogs.ShowBootLoader(window);
+    EXPECT_TRUE(window.closed());
+    EXPECT_NE(notices.str().find("boot loader: Bad Security-Key! [closed]"), std::string::npos) << notices.str();
+    EXPECT_FALSE(port().OnTriggerAvail());
+}
+
+TEST_F(HeadlessBootLoaderTest, TerminalNeverResetIsGivenUpAfterAMinute)
+{
+    port().SetOpen(false);
+    port().SetDeviceLayer(TDeviceLayer::dlWinsock);
+    port().SetWsAddress("terminal-server");
+    port().SetWsPort("10001");
+    port().SetOpen(true);
+    rig.loop.runPending();
+    writeProgram(sRecordLines(image, 0xF0000));
+    writeKey("4711");
+    M16CBootLoader window(rig.loop, port(), program);
+    const Millis start = rig.loop.now();
+    dialogs.ShowBootLoader(window);
+    EXPECT_TRUE(window.closed());
+    EXPECT_EQ(rig.loop.now() - start, HeadlessMaintenanceDialogs::StallLimit);
+    EXPECT_NE(notices.str().find("nothing moved for 60 s [closed]"), std::string::npos) << notices.str();
 }
 
 } // namespace
