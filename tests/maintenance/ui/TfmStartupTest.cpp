@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstdlib>
 
 #include "maintenance/M16CBootLoader.h"
 #include "maintenance/SRecordWriter.h"
+#include "maintenance/ui/QtMaintenanceDialogs.h"
 #include "maintenance/ui/Tfm_Startup.h"
 #include "station/StationRig.h"
 
@@ -144,6 +147,47 @@ TEST_F(TfmStartupTest, FailureStaysShownUntilTheUserCloses)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.StatusPanel[2]->text().toStdString(), "Bad Security-Key!");
     screenshot(window, "tfm_startup_bad_key");
+}
+
+} // namespace
+
+namespace {
+
+TEST(QtMaintenanceDialogs, StationFiltersBecomeNameFilters)
+{
+    const QStringList filters = qtNameFilters(ChildOpenDialogFilter);
+    ASSERT_EQ(filters.size(), 7);
+    EXPECT_EQ(filters[0].toStdString(), "Text - Files (*.txt)");
+    EXPECT_EQ(filters[4].toStdString(), "Program - Files(*.mot)");
+    EXPECT_EQ(filters[6].toStdString(), "All Files (*.*)");
+    EXPECT_EQ(qtNameFilters("Programs|*.mot;*.s").at(0).toStdString(), "Programs (*.mot *.s)");
+}
+
+TEST_F(TfmStartupTest, ChildOpenDialogReturnsTheFileAndItsFilter)
+{
+    QtMaintenanceDialogs dialogs(nullptr,
+        [](const std::string& id, const std::string& msg) { return id == "dlg_NewProgUpdate" && msg == "X.mot"; });
+    EXPECT_TRUE(dialogs.OKBottomDlg("dlg_NewProgUpdate", "X.mot"));
+    std::string preset;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            // Until the dialog has gone: it takes the file only once its folder is read.
+            if (preset.empty())
+                preset = dialog->selectedNameFilter().toStdString();
+            dialog->selectFile(QString::fromStdString(program));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    answer.start(20);
+    const auto chosen = dialogs.ChildOpenDialog({ "dlg_FileOpen", ChildOpenDialogFilter, 5, rig.folder.path() });
+    EXPECT_EQ(preset, "Program - Files(*.mot)");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->FileName, program);
+    EXPECT_EQ(chosen->FilterIndex, 5);
 }
 
 } // namespace
