@@ -23,22 +23,35 @@ QtMaintenanceDialogs::QtMaintenanceDialogs(QWidget* parent, YesNoQuestion questi
     , question_(std::move(question))
 { }
 
-std::optional<ChosenFile> QtMaintenanceDialogs::ChildOpenDialog(const OpenDialogRequest& request)
+void presetChildOpenDialog(QFileDialog& dialog, const OpenDialogRequest& request)
 {
-    QFileDialog dialog(parent_, QString::fromStdString(request.Title), QString::fromStdString(request.InitialDir));
+    dialog.setWindowTitle(QString::fromStdString(request.Title));
+    dialog.setDirectory(QString::fromStdString(request.InitialDir));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Qt's own dialog: the same on every desktop, and the one the program's tests can answer.
+    // Qt's own dialog: the same on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QStringList filters = qtNameFilters(request.Filter);
     dialog.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
-    return ChosenFile { dialog.selectedFiles().first().toStdString(),
+}
+
+ChosenFile chosenFile(const QFileDialog& dialog, const OpenDialogRequest& request)
+{
+    const qsizetype index = qtNameFilters(request.Filter).indexOf(dialog.selectedNameFilter());
+    const QStringList files = dialog.selectedFiles();
+    return { files.isEmpty() ? std::string() : files.first().toStdString(),
         index >= 0 ? static_cast<int>(index) + 1 : request.FilterIndex };
+}
+
+std::optional<ChosenFile> QtMaintenanceDialogs::ChildOpenDialog(const OpenDialogRequest& request)
+{
+    QFileDialog dialog(parent_);
+    presetChildOpenDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return chosenFile(dialog, request);
 }
 
 bool QtMaintenanceDialogs::OKBottomDlg(const std::string& TextID, const std::string& TextMsg)

@@ -10,6 +10,7 @@
 
 #include "maintenance/MaintenanceDialogs.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace talvix {
@@ -17,6 +18,11 @@ namespace talvix {
 // "Text - Files (*.txt)|*.txt|All Files (*.*)|*.*" as Qt's name filters: each description with
 // its pattern in parentheses (not repeated when the description ends with it already).
 QStringList qtNameFilters(const std::string& filter);
+
+// ChildOpenDialog's two halves around exec(): the dialog set up from the request (title, folder,
+// filters, the filter in force), and the file chosen with the index of the filter in force then.
+void presetChildOpenDialog(QFileDialog& dialog, const OpenDialogRequest& request);
+ChosenFile chosenFile(const QFileDialog& dialog, const OpenDialogRequest& request);
 
 class QtMaintenanceDialogs final : public MaintenanceDialogs {
 public:

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <cstdlib>
 
 #include "maintenance/M16CBootLoader.h"
@@ -163,31 +162,26 @@ TEST(QtMaintenanceDialogs, StationFiltersBecomeNameFilters)
     EXPECT_EQ(qtNameFilters("Programs|*.mot;*.s").at(0).toStdString(), "Programs (*.mot *.s)");
 }
 
-TEST_F(TfmStartupTest, ChildOpenDialogReturnsTheFileAndItsFilter)
+TEST_F(TfmStartupTest, ChildOpenDialogPresetAndItsAnswer)
 {
     QtMaintenanceDialogs dialogs(nullptr,
         [](const std::string& id, const std::string& msg) { return id == "dlg_NewProgUpdate" && msg == "X.mot"; });
     EXPECT_TRUE(dialogs.OKBottomDlg("dlg_NewProgUpdate", "X.mot"));
-    std::string preset;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            // Until the dialog has gone: it takes the file only once its folder is read.
-            if (preset.empty())
-                preset = dialog->selectedNameFilter().toStdString();
-            dialog->selectFile(QString::fromStdString(program));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    answer.start(20);
-    const auto chosen = dialogs.ChildOpenDialog({ "dlg_FileOpen", ChildOpenDialogFilter, 5, rig.folder.path() });
-    EXPECT_EQ(preset, "Program - Files(*.mot)");
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->FileName, program);
-    EXPECT_EQ(chosen->FilterIndex, 5);
+    EXPECT_FALSE(dialogs.OKBottomDlg("dlg_NewProgUpdate", "Y.mot"));
+
+    const OpenDialogRequest request { "dlg_FileOpen", ChildOpenDialogFilter, 5, rig.folder.path() };
+    QFileDialog dialog;
+    presetChildOpenDialog(dialog, request);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "dlg_FileOpen");
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), rig.folder.path());
+    EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "Program - Files(*.mot)");
+    EXPECT_EQ(dialog.nameFilters().size(), 7);
+
+    dialog.selectNameFilter("Program - File (*.s)");
+    dialog.selectFile(QString::fromStdString(program));
+    const ChosenFile chosen = chosenFile(dialog, request);
+    EXPECT_EQ(chosen.FileName, program);
+    EXPECT_EQ(chosen.FilterIndex, 6);
 }
 
 } // namespace
