@@ -14,10 +14,10 @@
 #include "shell/SettingsLayout.h"
 #include "shell/TMainForm.h"
 #include "shell/headless/HeadlessReport.h"
-#include "station/headless/HeadlessStations.h"
 #include "shell/ui/ContextHelp.h"
 #include "shell/ui/MainFormWindow.h"
 #include "station/StandardStationFactory.h"
+#include "station/headless/HeadlessStations.h"
 #include "station/ui/WindowedStationFactory.h"
 
 namespace talvix {
@@ -69,8 +69,7 @@ int RunWindowed(const WindowedOptions& options)
         std::signal(SIGPIPE, SIG_IGN);
         activity.emplace(report);
     }
-    StandardStationFactory engines(
-        loop, dialogs.messages, dialogs.ports(), dialogs.config(), &dialogs.selectPort, activity ? &*activity : nullptr);
+    StandardStationFactory engines(loop, dialogs.stations(), &dialogs.selectPort, activity ? &*activity : nullptr);
     WindowedStationFactory stations(engines, window, dialogs.help());
     TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password(), dialogs.options(),
                        dialogs.files, processes, window, stations },

@@ -138,7 +138,7 @@ void TMDIChild::ConfigLoadItemClick()
         return;
     if (!Config_File.empty())
         host_.SetDefaultDialogConfigPath(ExtractFilePath(Config_File));
-    const auto chosen = host_.configTransferDialogs().ChildOpenDialog(
+    const auto chosen = host_.maintenanceDialogs().ChildOpenDialog(
         { text("dlg_LoadConfig"), ChildOpenFilter, Settings.ConfigFilterIndex, host_.DefaultDialogConfigPath() });
     if (!chosen)
         return;

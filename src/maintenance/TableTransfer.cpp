@@ -42,7 +42,7 @@ void TMDIChild::TabelleLadenItemClick()
         return;
     if (LowerVersion < Generation30 && !DataPresentConfirmed())
         return;
-    const auto chosen = host_.configTransferDialogs().ChildOpenDialog(
+    const auto chosen = host_.maintenanceDialogs().ChildOpenDialog(
         { text("dlg_FileOpen"), ChildOpenFilter, Settings.TableFilterIndex, host_.DefaultDialogTablePath() });
     if (!chosen) {
         SetMode(Status);

@@ -2,12 +2,10 @@
 
 namespace talvix {
 
-StandardStationFactory::StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-    ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity)
+StandardStationFactory::StandardStationFactory(
+    EventLoop& loop, const StationDialogs& dialogs, SelectPortDialog* selectPort, StationActivity* activity)
     : loop_(loop)
-    , messages_(messages)
-    , portDialogs_(portDialogs)
-    , configDialogs_(configDialogs)
+    , dialogs_(dialogs)
     , selectPort_(selectPort)
     , activity_(activity)
 { }
@@ -26,7 +24,8 @@ const StationServices& StandardStationFactory::services(TMainForm& owner)
 {
     if (!services_) {
         backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_);
-        services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, configDialogs_, activity_ });
+        services_.emplace(StationServices { loop_, *backends_, dialogs_.messages, dialogs_.portDialogs,
+            dialogs_.configDialogs, dialogs_.maintenance, activity_ });
     }
     return *services_;
 }

@@ -21,12 +21,20 @@
 
 namespace talvix {
 
+// The dialogs every station of the program opens, one of each kind for all stations.
+struct StationDialogs {
+    MessageDialogs& messages;
+    PortDialogs& portDialogs;
+    ConfigTransferDialogs& configDialogs;
+    MaintenanceDialogs& maintenance;
+};
+
 class StandardStationFactory final : public StationFactory {
 public:
     // All outlive the factory. selectPort: the "Select Port" question of a serial port without
     // a valid number; activity: told of mode changes and stored files (may be null).
-    StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-        ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, StationActivity* activity = nullptr);
+    StandardStationFactory(EventLoop& loop, const StationDialogs& dialogs, SelectPortDialog* selectPort,
+        StationActivity* activity = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return createStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
@@ -42,9 +50,7 @@ private:
     const StationServices& services(TMainForm& owner);
 
     EventLoop& loop_;
-    MessageDialogs& messages_;
-    PortDialogs& portDialogs_;
-    ConfigTransferDialogs& configDialogs_;
+    StationDialogs dialogs_;
     SelectPortDialog* selectPort_;
     StationActivity* activity_;
     std::optional<StandardPortBackends> backends_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "maintenance/headless/HeadlessMaintenanceDialogs.h"
 #include "maintenance/headless/NonInteractiveConfigDialogs.h"
 #include "platform/EventLoop.h"
 #include "shell/StationHandle.h"
@@ -45,7 +46,7 @@ private:
 
 class HeadlessStationFactory final : public StationFactory {
 public:
-    // notices: where the port dialogs say that they cancelled (standard error).
+    // notices: where the dialogs say how they answered (standard error).
     HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return stations_.CreateStation(owner); }
@@ -57,6 +58,7 @@ public:
 private:
     HeadlessPortDialogs portDialogs_;
     NonInteractiveConfigDialogs configDialogs_;
+    HeadlessMaintenanceDialogs maintenance_;
     ReportedStationActivity activity_;
     StandardStationFactory stations_;
 };

@@ -291,6 +291,8 @@ void StationWindow::render(TViewItem item)
     case TViewItem::FunctionGroup:
         applyFunctionGroup(shown.functionGroup());
         break;
+    case TViewItem::DirTree:
+        break;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/ui/MainFormWindow.h"
 #include "shell/ui/StationSubWindow.h"
 #include "station/ScriptedConfigDialogs.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/StandardStationFactory.h"
 #include "station/TMDIChildStation.h"
@@ -107,9 +108,11 @@ public:
     RecordingProcesses processes;
     ScriptedPortDialogs portDialogs;
     ScriptedConfigDialogs configDialogs;
+    ScriptedMaintenanceDialogs maintenance { loop };
     NoHelpCommands help;
     MainFormWindow window;
-    StandardStationFactory engines { loop, messages, portDialogs, configDialogs, nullptr };
+    StandardStationFactory engines { loop, StationDialogs { messages, portDialogs, configDialogs, maintenance },
+        nullptr };
     WindowedStationFactory stations { engines, window, help };
     TMainForm form { MainFormServices {
                          loop, messages, boxTexts, password, options, files, processes, window, stations },
