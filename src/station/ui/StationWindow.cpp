@@ -313,29 +313,33 @@ void StationWindow::renderChildStatus()
     ChildStatus_->setPalette(colours);
 }
 
-// An options page shows the settings as they are now, and its OK button takes the focus.
+// An options page shows the settings as they are now; a page's OK button takes the focus once
+// the page is shown (turning the page would otherwise hand the focus to its first control).
 void StationWindow::renderBook()
 {
     const TBookPage page = child_.Presentation.book();
+    QPushButton* ok = nullptr;
     switch (page) {
     case TBookPage::DataPage:
         DataPage_->load();
-        DataPage_->DataOKBtn->setFocus();
+        ok = DataPage_->DataOKBtn;
         break;
     case TBookPage::DirectoriesPage:
         DirectoriesPage_->load();
-        DirectoriesPage_->DirOkBtn->setFocus();
+        ok = DirectoriesPage_->DirectoriesOkBtn;
         break;
     case TBookPage::CmdPage:
-        CmdPage_->CmdOKBtn->setFocus();
+        ok = CmdPage_->CmdOKBtn;
         break;
     case TBookPage::DirPage:
-        DirPage_->DirOkBtn->setFocus();
+        ok = DirPage_->DirOkBtn;
         break;
     case TBookPage::StatusPage:
         break;
     }
     Book_->setCurrentIndex(static_cast<int>(page));
+    if (ok)
+        ok->setFocus();
 }
 
 void StationWindow::applyFunctionGroup(int group)
