@@ -152,8 +152,14 @@ void StationWindow::connectMenus()
     onTriggered(m.WindowTileItem, [&] { host.tile(); });
     onTriggered(m.miAddSerialPort, [&] { host.addStation(); });
     onTriggered(m.miDeleteSerialPort, [&] { host.deleteStation(); });
+    onTriggered(m.CmdPageItems, [&] { child.CmdPageItemsClick(); });
     onTriggered(m.ReceiveItem, [&] { child.Datenempfangen1Click(); });
+    onTriggered(m.UpdateItem, [&] { child.UpdateItemClick(); });
+    onTriggered(m.TabelleLadenItem, [&] { child.TabelleLadenItemClick(); });
     onTriggered(m.AbbrechenItem, [&] { child.AbbrechenItemClick(); });
+    onTriggered(m.DirectoryItem, [&] { child.DirectoryItemClick(); });
+    onTriggered(m.ConfigEditItem, [&] { child.ConfigEditItemClick(); });
+    onTriggered(m.ConfigLoadItem, [&] { child.ConfigLoadItemClick(); });
     onTriggered(m.SioPageItem, [&] { child.SioPageItemClick(); });
     onTriggered(m.DataPageItem, [&] { child.DataPageItemClick(); });
     onTriggered(m.DirectoriesItem, [&] { child.DirectoriesItemClick(); });
@@ -178,6 +184,8 @@ void StationWindow::connectPanels()
     };
     later(StatusPage_->B_Com, [this] { child_.SioPageItemClick(); });
     later(StatusPage_->B_Datei, [this] { child_.DataPageItemClick(); });
+    later(StatusPage_->B_SNr, [this] { child_.CmdPageItemsClick(); });
+    later(StatusPage_->B_Rec, [this] { child_.CmdPageItemsClick(); });
     later(ChildStatus_, [this] { host_->openDataFile(child_.Settings.Data_Path); });
     connect(StatusPage_->B_Art, &Panel::pressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
         const TMouseButton pressed = button == Qt::RightButton ? TMouseButton::Right
@@ -189,8 +197,21 @@ void StationWindow::connectPanels()
     });
     connect(CmdPage_->SNrEdit, &QLineEdit::textEdited, this,
         [this](const QString& text) { child_.Presentation.setText(TViewItem::SNrEdit, fromQString(text)); });
-    for (QPushButton* ok : { CmdPage_->CmdOKBtn, DirPage_->DirOkBtn })
-        connect(ok, &QPushButton::clicked, this, [this] { command([this] { child_.StatusPageBtn1Click(); }); });
+    CmdPage_->OnSNrEditKeyPress = [this](char Key) {
+        bool accepted = false;
+        command([&] { accepted = child_.SNrEditKeyPress(Key); });
+        return accepted;
+    };
+    const auto button = [this](QPushButton* pressed, void (TMDIChild::*run)()) {
+        connect(pressed, &QPushButton::clicked, this, [this, run] { command([this, run] { (child_.*run)(); }); });
+    };
+    button(CmdPage_->SetSNrBtn, &TMDIChild::SetSNrBtnClick);
+    button(CmdPage_->SetUhrBtn, &TMDIChild::SetUhrBtnClick);
+    button(CmdPage_->MemClrBtn, &TMDIChild::MemClrBtnClick);
+    button(CmdPage_->ClrSperreBtn, &TMDIChild::ClrSperreBtnClick);
+    button(CmdPage_->CmdOKBtn, &TMDIChild::StatusPageBtn1Click);
+    button(DirPage_->DirOkBtn, &TMDIChild::StatusPageBtn1Click);
+    onTriggered(DirPage_->miCopy, [this] { child_.miCopyClick(DirPage_->selectedFile()); });
 }
 
 void StationWindow::command(const std::function<void()>& run)
@@ -206,8 +227,8 @@ void StationWindow::renderAll()
 {
     for (std::size_t i = 0; i < TextItemCount; ++i)
         render(static_cast<TViewItem>(i));
-    for (TViewItem item :
-        { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::Book, TViewItem::Gauge1 })
+    for (TViewItem item : { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::DirTree,
+             TViewItem::Book, TViewItem::Gauge1 })
         render(item);
     if (child_.Presentation.functionGroup() != 0)
         render(TViewItem::FunctionGroup);
@@ -292,6 +313,7 @@ void StationWindow::render(TViewItem item)
         applyFunctionGroup(shown.functionGroup());
         break;
     case TViewItem::DirTree:
+        DirPage_->showTree(shown.dirTree());
         break;
     }
 }
@@ -393,7 +415,9 @@ void StationWindow::dataPageCommand()
     command([this] { child_.DataPageItemClick(); });
 }
 
-// The utilities page opens once the engine offers it (with the maintenance commands).
-void StationWindow::cmdPageCommand() { }
+void StationWindow::cmdPageCommand()
+{
+    command([this] { child_.CmdPageItemsClick(); });
+}
 
 } // namespace talvix

@@ -7,10 +7,9 @@
 // It holds no station logic: it renders what the engine's presentation holds, hearing of each
 // change from the engine, applies the function group the engine hands over to its menu items
 // and panels (and, while its station is the active one, to the main window's speed buttons),
-// writes the user's edits on the options pages back into the engine, and passes every command
-// on, to the engine or, for the commands that act on the whole program, to the host. The
-// maintenance commands (utilities page, software update, table and configuration transfer)
-// take part in the function groups but start nothing until the engine offers them.
+// writes the user's edits on the options and utilities pages back into the engine, and passes
+// every command on, to the engine or, for the commands that act on the whole program, to the
+// host.
 //
 // Menu commands run from the event loop after the menu has closed, since several of them end
 // with this window destroyed (delete station, exit).
