@@ -141,6 +141,11 @@ void StationWindow::onTriggered(QAction* item, std::function<void()> run)
         item, &QAction::triggered, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
 }
 
+void StationWindow::onClicked(QPushButton* button, std::function<void()> run)
+{
+    connect(button, &QPushButton::clicked, this, [this, run = std::move(run)] { command(run); });
+}
+
 void StationWindow::connectMenus()
 {
     const StationMenus& m = menus_;
@@ -202,15 +207,12 @@ void StationWindow::connectPanels()
         command([&] { accepted = child_.SNrEditKeyPress(Key); });
         return accepted;
     };
-    const auto button = [this](QPushButton* pressed, void (TMDIChild::*run)()) {
-        connect(pressed, &QPushButton::clicked, this, [this, run] { command([this, run] { (child_.*run)(); }); });
-    };
-    button(CmdPage_->SetSNrBtn, &TMDIChild::SetSNrBtnClick);
-    button(CmdPage_->SetUhrBtn, &TMDIChild::SetUhrBtnClick);
-    button(CmdPage_->MemClrBtn, &TMDIChild::MemClrBtnClick);
-    button(CmdPage_->ClrSperreBtn, &TMDIChild::ClrSperreBtnClick);
-    button(CmdPage_->CmdOKBtn, &TMDIChild::StatusPageBtn1Click);
-    button(DirPage_->DirOkBtn, &TMDIChild::StatusPageBtn1Click);
+    onClicked(CmdPage_->SetSNrBtn, [this] { child_.SetSNrBtnClick(); });
+    onClicked(CmdPage_->SetUhrBtn, [this] { child_.SetUhrBtnClick(); });
+    onClicked(CmdPage_->MemClrBtn, [this] { child_.MemClrBtnClick(); });
+    onClicked(CmdPage_->ClrSperreBtn, [this] { child_.ClrSperreBtnClick(); });
+    onClicked(CmdPage_->CmdOKBtn, [this] { child_.StatusPageBtn1Click(); });
+    onClicked(DirPage_->DirOkBtn, [this] { child_.StatusPageBtn1Click(); });
     onTriggered(DirPage_->miCopy, [this] { child_.miCopyClick(DirPage_->selectedFile()); });
 }
 

@@ -25,6 +25,7 @@
 #include "station/ui/StationWindowHost.h"
 
 class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 
 namespace talvix {
@@ -71,6 +72,7 @@ private:
     // Runs a command; an error it raises is shown instead of ending the program.
     void command(const std::function<void()>& run);
     void onTriggered(QAction* item, std::function<void()> run);
+    void onClicked(QPushButton* button, std::function<void()> run);
 
     TMDIChild& child_;
     std::unique_ptr<StationWindowHost> host_;
