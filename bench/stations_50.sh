@@ -26,11 +26,17 @@
 # The run lasts SECONDS from the start of talvix5; then SIGTERM closes the stations in order
 # and talvix5 must exit with 0.
 #
+# With TALVIX_BENCH_TRANSPORT=usb (bench/usb_stations_20.sh) the stations are USB stations
+# instead: the terminals sit on CP210x bridges emulated under umockdev by the simulator, and
+# talvix5 runs under umockdev's preload library, so its real libusb code does the work. The
+# emulated device nodes let an idle libusb sleep, so the CPU figures are those of talvix5.
+#
 #   bash bench/stations_50.sh [SECONDS=60]
 #   TALVIX_BENCH_SECONDS=10 bash bench/stations_50.sh           # the same, shorter
 #   TALVIX_BENCH_STATIONS=10 TALVIX_BENCH_RECORDS=0 TALVIX_BENCH_LOGLEVEL=0 bash bench/stations_50.sh
 # Uses bash (5: $EPOCHREALTIME), cmake, /usr/bin/time, ps, awk, sed, grep, getconf, mkfifo; Xvfb
-# for the window.
+# for the window; for USB umockdev-wrapper (Debian package umockdev, with libumockdev-dev for the
+# simulator's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/station-settings.sh
@@ -44,6 +50,7 @@ if [ "$window" = 1 ]; then
 else
     run_as=(--headless) cpu_goal=2 memory_goal=30 program="talvix5 --headless"
 fi
+transport=${TALVIX_BENCH_TRANSPORT:-network}
 [[ $seconds =~ ^[1-9][0-9]*$ && $stations =~ ^[1-9][0-9]*$ ]] ||
     { echo "usage: bash bench/stations_50.sh [SECONDS=60] (whole seconds; TALVIX_BENCH_STATIONS > 0)" >&2; exit 2; }
 
@@ -53,6 +60,10 @@ cmake --build build-rel --target talvix5 talvix5-termsim -j2 >/dev/null
 talvix=$PWD/build-rel/apps/talvix5/talvix5
 termsim=$PWD/build-rel/apps/talvix5-termsim/talvix5-termsim
 [ -x /usr/bin/time ] || { echo "stations_50: /usr/bin/time is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+if [ "$transport" = usb ]; then
+    command -v umockdev-wrapper >/dev/null && "$termsim" --help | grep -- --usb >/dev/null ||
+        { echo "stations_50: USB stations need umockdev (scripts/setup.sh installs it)" >&2; exit 1; }
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/talvix-stations-XXXXXX")
 xvfb_pid=
@@ -98,26 +109,39 @@ if [ "$window" = 1 ]; then
     export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
 fi
 
-tcp_args=()
-for ((n = 0; n < stations; ++n)); do tcp_args+=(--tcp 0); done
-"$termsim" "${tcp_args[@]}" --serial 200001 --records "$records" --quiet >"$work/termsim.out" 2>&1 &
+
+if [ "$transport" = usb ]; then
+    terminal_args=(--usb "$stations")
+    ready='plugged in as usb:'
+else
+    terminal_args=()
+    for ((n = 0; n < stations; ++n)); do terminal_args+=(--tcp 0); done
+    ready='listening on tcp 127.0.0.1:'
+fi
+"$termsim" "${terminal_args[@]}" --serial 200001 --records "$records" --quiet >"$work/termsim.out" 2>&1 &
 termsim_pid=$!
-ports=()
 for _ in $(seq 100); do
-    mapfile -t ports < <(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/termsim.out")
-    [ "${#ports[@]}" -eq "$stations" ] && break
+    [ "$(grep -c -F "$ready" "$work/termsim.out")" -eq "$stations" ] && break
     kill -0 "$termsim_pid" 2>/dev/null || { cat "$work/termsim.out" >&2; exit 1; }
     sleep 0.1
 done
-[ "${#ports[@]}" -eq "$stations" ] || { echo "stations_50: the simulator did not start" >&2; exit 1; }
+[ "$(grep -c -F "$ready" "$work/termsim.out")" -eq "$stations" ] || { echo "stations_50: the simulator did not start" >&2; exit 1; }
 
-{
-    sed -e "s/^LogLevel=.*/LogLevel=$log_level/" -e 's/^UsbEnable=.*/UsbEnable=0/' \
-        -e "s/^ChildNo=.*/ChildNo=$stations/" data/Talvix5.def
-    for ((n = 1; n <= stations; ++n)); do
-        station_section "$n" "$home/data" Com=0 Winsock=1 WsAddress=127.0.0.1 WsPort="${ports[n - 1]}" 'DataFileName=station-%S-###.txt'
-    done
-} >"$home/settings/Talvix5.ini"
+launcher=()
+if [ "$transport" = usb ]; then
+    launcher=(env "UMOCKDEV_DIR=$(sed -n 's/^usb testbed UMOCKDEV_DIR=//p' "$work/termsim.out")" umockdev-wrapper)
+    sed -e "s/^LogLevel=.*/LogLevel=$log_level/" -e 's/^UsbEnable=.*/UsbEnable=1/' -e 's/^ChildNo=.*/ChildNo=0/' \
+        data/Talvix5.def | usb_section "$home/data" 'DataFileName=station-%S-###.txt' >"$home/settings/Talvix5.ini"
+else
+    mapfile -t ports < <(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/termsim.out")
+    {
+        sed -e "s/^LogLevel=.*/LogLevel=$log_level/" -e 's/^UsbEnable=.*/UsbEnable=0/' \
+            -e "s/^ChildNo=.*/ChildNo=$stations/" data/Talvix5.def
+        for ((n = 1; n <= stations; ++n)); do
+            station_section "$n" "$home/data" Com=0 Winsock=1 WsAddress=127.0.0.1 WsPort="${ports[n - 1]}" 'DataFileName=station-%S-###.txt'
+        done
+    } >"$home/settings/Talvix5.ini"
+fi
 
 # The reader of talvix5's output: stamps each line as it arrives and writes the moment the last
 # station first reports "online" to $work/online.
@@ -137,7 +161,7 @@ reader_pid=$!
 
 (
     echo "$EPOCHREALTIME" >"$work/start"
-    exec /usr/bin/time -v -o "$work/time" "$talvix" "${run_as[@]}" "$home/settings/Talvix5.ini"
+    exec /usr/bin/time -v -o "$work/time" "${launcher[@]}" "$talvix" "${run_as[@]}" "$home/settings/Talvix5.ini"
 ) >"$work/out" 2>"$work/talvix.err" &
 time_pid=$!
 for _ in $(seq 200); do
@@ -192,7 +216,7 @@ rss_kb=$(field 'Maximum resident set size (kbytes)')
 online_count=$(awk '$2 == "station" && $4 == "mode" && $5 == "online" { s[$3] = 1 } END { print length(s) }' "$work/report")
 files=$(awk '$2 == "station" && / file / { n++ } END { print n + 0 }' "$work/report")
 
-echo "$program: $stations network stations, $stations simulated terminals ($records records each), LogLevel=$log_level, ${seconds} s"
+echo "$program: $stations $transport stations, $stations simulated terminals ($records records each), LogLevel=$log_level, ${seconds} s"
 echo "  stations online: $online_count / $stations, files stored: $files, talvix5 exit status: ${status:-?}"
 awk -v user="$user" -v sys="$sys" -v wall="$wall" -v rss="$rss_kb" -v start="$start" \
     -v online="$(micros "$(cat "$work/online" 2>/dev/null || echo 0)")" -v online_at="${online_at:-0}" \

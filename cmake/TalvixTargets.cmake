@@ -22,10 +22,14 @@ function(talvix_library name)
   talvix_warnings(${name})
 endfunction()
 
-# talvix_test(name SOURCES ... DEPS ...) — one GoogleTest binary, registered with CTest.
+# talvix_test(name SOURCES ... DEPS ... [LAUNCHER command...]) — one GoogleTest binary,
+# registered with CTest; LAUNCHER runs it (and lists its tests) through another program.
 function(talvix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Where tests find the shipped data and put pictures of windows, also when run by hand.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the two programs it runs, and shows Talvix5 reading two simulated
-# terminals into data files: a network station on a simulator TCP port and a serial station on a
-# simulator pseudo-terminal.
+# Sets everything up, builds the two programs it runs, and shows Talvix5 reading simulated
+# terminals into data files: a network station on a simulator TCP port, a serial station on a
+# simulator pseudo-terminal and, where umockdev is installed, a USB station on a CP210x bridge the
+# simulator emulates (talvix5 then runs under umockdev's preload library, which shows it that
+# bridge).
 #
 # With a display ($DISPLAY or $WAYLAND_DISPLAY) Talvix5 opens its window; without one it runs
 # as talvix5 --headless and prints a line per station event. TALVIX_DEMO_MODE=window or
@@ -51,26 +53,39 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM
 
-# Two terminals: serial numbers 100001 on the pseudo-terminal and 100002 for the TCP connection,
-# each with 12 records at the start and 6 new ones every 8 seconds.
-"$termsim" --tcp 0 --pty "$demo/com40" --serial 100001 --records 12 --new-records 6 --every 8 --quiet \
-  >"$demo/termsim.out" 2>&1 &
+usb=0
+command -v umockdev-wrapper >/dev/null && "$termsim" --help | grep -- --usb >/dev/null && usb=1
+usb_args=()
+[ "$usb" = 1 ] && usb_args=(--usb 1)
+
+# The terminals, serial numbers in the order they are made: 100001 on the pseudo-terminal, 100002
+# on the USB bridge (if any), the next for the TCP connection; each with 12 records at the start
+# and 6 new ones every 8 seconds.
+"$termsim" --tcp 0 --pty "$demo/com40" "${usb_args[@]}" --serial 100001 --records 12 --new-records 6 --every 8 \
+  --quiet >"$demo/termsim.out" 2>&1 &
 termsim_pid=$!
 port=
 for _ in $(seq 100); do
   port=$(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$demo/termsim.out")
-  [ -n "$port" ] && [ -e "$demo/com40" ] && break
+  [ -n "$port" ] && [ -e "$demo/com40" ] && { [ "$usb" = 0 ] || grep -q 'plugged in as' "$demo/termsim.out"; } && break
   kill -0 "$termsim_pid" 2>/dev/null || { cat "$demo/termsim.out" >&2; exit 1; }
   sleep 0.1
 done
 [ -n "$port" ] || { echo "demo: the simulator did not start" >&2; exit 1; }
-echo "demo: simulated terminals on tcp 127.0.0.1:$port and on $demo/com40"
+launcher=()
+if [ "$usb" = 1 ]; then
+  launcher=(env "UMOCKDEV_DIR=$(sed -n 's/^usb testbed UMOCKDEV_DIR=//p' "$demo/termsim.out")" umockdev-wrapper)
+  echo "demo: simulated terminals on tcp 127.0.0.1:$port, on $demo/com40 and on an emulated USB bridge"
+else
+  echo "demo: simulated terminals on tcp 127.0.0.1:$port and on $demo/com40 (no USB: umockdev is missing)"
+fi
 
-# The settings: the factory file with the log on, no USB, COM40 mapped to the pseudo-terminal
-# and two stations made from its station template.
+# The settings: the factory file with the log on, COM40 mapped to the pseudo-terminal, two
+# stations made from its station template and, with USB, the USB stations' section.
 {
-  sed -e 's/^LogLevel=.*/LogLevel=1/' -e 's/^UsbEnable=.*/UsbEnable=0/' -e 's/^ChildNo=.*/ChildNo=2/' \
-    -e "s|^\\[ComPorts\\]\$|[ComPorts]\\nCOM40=$demo/com40|" data/Talvix5.def
+  sed -e 's/^LogLevel=.*/LogLevel=1/' -e "s/^UsbEnable=.*/UsbEnable=$usb/" -e 's/^ChildNo=.*/ChildNo=2/' \
+    -e "s|^\\[ComPorts\\]\$|[ComPorts]\\nCOM40=$demo/com40|" data/Talvix5.def |
+    usb_section "$home/data" 'DataFileName=usb-%S-###.txt'
   station_section 1 "$home/data" Com=0 Winsock=1 WsAddress=127.0.0.1 WsPort="$port" 'DataFileName=network-%S-###.txt' \
     XPos=0 YPos=0
   station_section 2 "$home/data" Com=40 Winsock=0 Baud=19200 'DataFileName=serial-%S-###.txt' XPos=320 YPos=0
@@ -84,9 +99,9 @@ else
   echo "demo: running; stop it with Ctrl-C"
 fi
 if [ "$mode" = window ]; then
-  "$talvix" --report "$home/settings/Talvix5.ini" &
+  "${launcher[@]}" "$talvix" --report "$home/settings/Talvix5.ini" &
 else
-  "$talvix" --headless "$home/settings/Talvix5.ini" &
+  "${launcher[@]}" "$talvix" --headless "$home/settings/Talvix5.ini" &
 fi
 talvix_pid=$!
 if [ -n "${TALVIX_DEMO_SECONDS:-}" ]; then

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libusb-1.0-0-dev libserialport-dev
   libgtest-dev googletest
   lrzsz socat ser2net xvfb
+  umockdev libumockdev-dev
   time
 )
 

@@ -1,5 +1,6 @@
 // talvix5-termsim: simulated handheld terminals for the demo, the tests and the benchmarks, on TCP
-// ports (as a network serial server offers them) and on pseudo-terminals (for serial stations).
+// ports (as a network serial server offers them), on pseudo-terminals (for serial stations) and,
+// where umockdev is installed, on emulated USB bridges (for USB stations).
 // It prints one line per connection, per command received and per transfer, and ends with exit
 // code 0 on SIGINT or SIGTERM, removing its links.
 
@@ -15,6 +16,9 @@
 #include "PtyTerminal.h"
 #include "TcpTerminalServer.h"
 #include "TerminalSet.h"
+#ifdef TALVIX_TERMSIM_USB
+#include "UsbTerminals.h"
+#endif
 #include "Version.h"
 #include "platform/SignalPipe.h"
 #include "platform/qt/QtLoop.h"
@@ -38,8 +42,15 @@ and BP, and sends its data by XModem-CRC on XD (XD:name for a named file, XDMPER
 log). It takes programs: in its boot program (BP) an XModem upload after X; below generation 40 a
 download through its M16C boot monitor after %%%RESET%%% (flash unlocked by --security-key); from
 generation 40 on an app package by XModem after XP. A program names its versions with what-strings
-("@(#)SCAN1 1.24"), which the terminal reports from then on. New records come every --every seconds and on SIGUSR1, --new-records at a time; records
-already marked transmitted (T1) are replaced by them. SIGINT and SIGTERM end the program.)";
+("@(#)SCAN1 1.24"), which the terminal reports from then on. New records come every --every
+seconds and on SIGUSR1, --new-records at a time; records already marked transmitted (T1) are
+replaced by them. SIGINT and SIGTERM end the program.
+
+--usb N plugs N terminals on emulated CP210x bridges (USBXpress mode, product string
+--usb-product, the terminal's serial number as the bridge's) into a umockdev test bed, and prints
+"usb testbed UMOCKDEV_DIR=<folder>". A talvix5 run with that UMOCKDEV_DIR under umockdev-wrapper
+sees these bridges through its real libusb code:
+  UMOCKDEV_DIR=<folder> umockdev-wrapper talvix5 --headless settings.ini)";
 
 std::optional<long> number(const QString& text, long min, long max)
 {
@@ -68,6 +79,9 @@ long numberOption(const QCommandLineParser& parser, const QString& name, long mi
 
 int main(int argc, char* argv[])
 {
+#ifdef TALVIX_TERMSIM_USB
+    runUnderUmockdevWhenAskedForUsb(argc, argv);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("talvix5-termsim");
     QCoreApplication::setApplicationVersion(TALVIX_VERSION);
@@ -102,6 +116,8 @@ int main(int argc, char* argv[])
         { "erase-ms", "Time the boot monitor takes to erase its flash (default 500).", "ms", "500" },
         { "keep-programs", "Write every program a terminal receives into <folder>.", "folder" },
         { "quiet", "Print connections and transfers only, no line per command." },
+        { "usb", "Plug <count> terminals on emulated USB bridges into a umockdev test bed.", "count" },
+        { "usb-product", "Product string of the USB bridges (default KV Terminal USB).", "text", "KV Terminal USB" },
     });
     parser.process(app);
 
@@ -153,8 +169,13 @@ int main(int argc, char* argv[])
     const QHostAddress address(parser.value("bind"));
     if (address.isNull())
         fail("--bind needs an IP address");
-    if (parser.values("tcp").isEmpty() && parser.values("pty").isEmpty())
-        fail("nothing to serve: give --tcp PORT or --pty PATH (see --help)");
+    const int usbTerminals = parser.isSet("usb") ? static_cast<int>(numberOption(parser, "usb", 1, 40)) : 0;
+#ifndef TALVIX_TERMSIM_USB
+    if (usbTerminals > 0)
+        fail("--usb needs umockdev, which this build was made without (install libumockdev-dev and build again)");
+#endif
+    if (parser.values("tcp").isEmpty() && parser.values("pty").isEmpty() && usbTerminals == 0)
+        fail("nothing to serve: give --tcp PORT, --pty PATH or --usb COUNT (see --help)");
 
     QtLoop loop;
     TerminalSet terminals(loop, settings, recordsFile);
@@ -170,6 +191,11 @@ int main(int argc, char* argv[])
     for (const QString& path : parser.values("pty"))
         if (!ptys.emplace_back(loop, terminals, path.toStdString()).ready())
             return 1;
+#ifdef TALVIX_TERMSIM_USB
+    std::optional<UsbTerminals> usb;
+    if (usbTerminals > 0)
+        usb.emplace(loop, terminals, usbTerminals, parser.value("usb-product").toStdString());
+#endif
 
     SignalPipe signalPipe(loop, { SIGINT, SIGTERM, SIGUSR1 }, [&](int signal) {
         if (signal == SIGUSR1)

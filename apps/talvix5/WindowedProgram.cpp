@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,12 +12,14 @@
 #include "platform/SignalPipe.h"
 #include "platform/qt/QtLoop.h"
 #include "platform/qt/QtProcessStarter.h"
+#include "platform/usb/UsbBackends.h"
 #include "shell/SettingsLayout.h"
 #include "shell/TMainForm.h"
 #include "shell/headless/HeadlessReport.h"
 #include "shell/ui/ContextHelp.h"
 #include "shell/ui/MainFormWindow.h"
 #include "station/StandardStationFactory.h"
+#include "station/UsbWatchers.h"
 #include "station/headless/HeadlessStations.h"
 #include "station/ui/WindowedStationFactory.h"
 
@@ -69,10 +72,15 @@ int RunWindowed(const WindowedOptions& options)
         std::signal(SIGPIPE, SIG_IGN);
         activity.emplace(report);
     }
-    StandardStationFactory engines(loop, dialogs.stations(), &dialogs.selectPort, activity ? &*activity : nullptr);
+    // USB terminals: the back end TALVIX5_USB chooses (see README), made when first needed.
+    ChosenUsbBackend usb(loop, std::getenv(UsbBackendVariable),
+        [](const std::string& notice) { std::cerr << "talvix5: " << notice << std::endl; });
+    UsbWatchers usbWatchers(loop, usb);
+    StandardStationFactory engines(
+        loop, dialogs.stations(), &dialogs.selectPort, &usb, activity ? &*activity : nullptr);
     WindowedStationFactory stations(engines, window, dialogs.help());
     TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password(), dialogs.options(),
-                       dialogs.files, processes, window, stations },
+                       dialogs.files, processes, window, stations, &usbWatchers },
         ExecutableFolder(), options.settingsArgument);
     dialogs.attach(form);
     window.attach(form, dialogs.help());

@@ -28,9 +28,11 @@
 #include "platform/SignalPipe.h"
 #include "platform/qt/QtLoop.h"
 #include "platform/qt/QtProcessStarter.h"
+#include "platform/usb/UsbBackends.h"
 #include "shell/SettingsLayout.h"
 #include "shell/headless/HeadlessProgram.h"
 #include "shell/headless/HeadlessReport.h"
+#include "station/UsbWatchers.h"
 #include "station/headless/HeadlessStations.h"
 
 namespace {
@@ -58,9 +60,13 @@ int runHeadless(const std::string& settingsArgument)
     QtLoop loop;
     HeadlessDialogs dialogs(std::cerr);
     StreamHeadlessReport report(std::cout);
-    HeadlessStationFactory stations(loop, dialogs, report, std::cerr);
+    // USB terminals: the back end TALVIX5_USB chooses (see README), made when first needed.
+    ChosenUsbBackend usb(loop, std::getenv(UsbBackendVariable),
+        [](const std::string& notice) { std::cerr << "talvix5: " << notice << std::endl; });
+    UsbWatchers usbWatchers(loop, usb);
+    HeadlessStationFactory stations(loop, dialogs, report, std::cerr, &usb);
     QtProcessStarter processes;
-    HeadlessProgram program({ loop, dialogs, stations, processes }, ExecutableFolder(), settingsArgument);
+    HeadlessProgram program({ loop, dialogs, stations, processes, &usbWatchers }, ExecutableFolder(), settingsArgument);
     // Installed before the start, so a signal during it is served as soon as the loop runs.
     // Ctrl-C in a terminal may reach the program together with the SIGTERM of a script that
     // started it: the stop is announced and begun once.
@@ -127,7 +133,9 @@ int main(int argc, char* argv[])
         "output:\n"
         "  station <n> mode <ModeName> snr <serial> rec <records> [file <path>]\n"
         "SIGINT or SIGTERM closes the stations in order and exits with 0.\n\n"
-        "Without --headless the window opens (it needs a display: DISPLAY or WAYLAND_DISPLAY).");
+        "Without --headless the window opens (it needs a display: DISPLAY or WAYLAND_DISPLAY).\n"
+        "The environment variable TALVIX5_USB chooses the USB back end: libusb (default), sim:<n>\n"
+        "(n simulated terminals) or off.");
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption headless("headless", "Run the stations without a window.");

@@ -104,13 +104,14 @@ LineView classify(std::string_view text)
     return line;
 }
 
-// Calls visit(line) for every line without its line end until visit returns false.
+// Calls visit(line) for every line without its line end (LF or CR LF) until visit returns false.
+// The line is a view into text.
 template <typename Visit> void forEachLine(std::string_view text, Visit visit)
 {
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!visit(line))
             return;
@@ -201,6 +202,7 @@ struct EditableLines {
         std::string text;
         LineKind kind;
         std::string name;
+        std::string end; // the line end it was read with; empty for a new line: the file's eol
     };
     std::vector<Line> lines;
     std::string eol = "\n";
@@ -210,7 +212,7 @@ struct EditableLines {
     {
         const LineView view = classify(text);
         std::string name(view.name);
-        return Line { std::move(text), view.kind, std::move(name) };
+        return Line { std::move(text), view.kind, std::move(name), {} };
     }
 
     explicit EditableLines(std::string_view text)
@@ -218,8 +220,12 @@ struct EditableLines {
         const std::size_t firstLf = text.find('\n');
         eol = (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r') ? "\r\n" : "\n";
         endsWithEol = text.empty() || text.back() == '\n';
+        // Each line keeps its own line end, so a write changes no other line's bytes.
         forEachLine(text, [&](std::string_view line) {
+            const std::string_view rest
+                = text.substr(static_cast<std::size_t>(line.data() - text.data()) + line.size());
             lines.push_back(makeLine(std::string(line)));
+            lines.back().end = rest.substr(0, rest.starts_with("\r\n") ? 2 : rest.starts_with('\n') ? 1 : 0);
             return true;
         });
     }
@@ -250,11 +256,10 @@ std::string EditableLines::serialize(bool windows1252, bool byteOrderMark) const
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out += lines[i].text;
         if (i + 1 < lines.size() || endsWithEol)
-            out += eol;
+            out += lines[i].end.empty() ? eol : lines[i].end;
     }
-    if (windows1252)
-        return Utf8ToWindows1252(out);
-    return byteOrderMark ? std::string(utf8Bom) + out : out;
+    // The mark is kept as it was, also before a file that then turned out not to be UTF-8.
+    return (byteOrderMark ? std::string(utf8Bom) : std::string()) + (windows1252 ? Utf8ToWindows1252(out) : out);
 }
 
 ProfileFile::ProfileFile(std::string path)

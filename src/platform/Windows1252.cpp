@@ -119,7 +119,10 @@ std::string Utf8ToWindows1252(std::string_view text)
             continue;
         }
         i += len;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || (cp >= 0x80 && cp <= 0x9F)) {
+        // Of the C1 controls only the five the code page leaves undefined have bytes of their own;
+        // the other 27 bytes stand for "€", "Ÿ" and the like.
+        const bool undefinedByte = cp >= 0x80 && cp <= 0x9F && high[cp - 0x80] == 0;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || undefinedByte) {
             out += static_cast<char>(cp);
             continue;
         }

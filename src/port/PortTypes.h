@@ -25,6 +25,18 @@ enum class TProtocolType : std::uint8_t {
 
 enum class TParity : std::uint8_t { pNone = 0, pOdd = 1, pEven = 2, pMark = 3, pSpace = 4 };
 
+// The state of the USB port's XModem engine.
+enum class TXModemStatus : std::uint8_t {
+    xmNone = 0,
+    xmError = 1,
+    xmCancel = 2,
+    xmEOT = 3,
+    xmFinish = 4,
+    xmStart = 5,
+    xmStarting = 6,
+    xmProcess = 7
+};
+
 // Port events. The sender of the original method pointers is left out: no handler may depend
 // on it, since it differs by back end.
 using TriggerAvailEvent = std::function<void(std::uint16_t Count)>;
@@ -38,7 +50,10 @@ using ProtocolStatusEvent = std::function<void(std::uint16_t Options)>;
 // cannot change while connected), with the numeric code of the port library.
 class PortError : public std::runtime_error {
 public:
-    PortError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    PortError(int code, const std::string& text)
+        : std::runtime_error(text)
+        , code_(code)
+    { }
     int code() const { return code_; }
 
 private:

@@ -4,13 +4,16 @@
 #include "port/TWsComPort.h"
 #include "port/TXmProtocol.h"
 #include "port/UnavailableUsbPort.h"
+#include "port/tUSBxp.h"
 
 namespace talvix {
 
-StandardPortBackends::StandardPortBackends(EventLoop& loop, ComPortNames names, SelectPortDialog* selectPort)
+StandardPortBackends::StandardPortBackends(
+    EventLoop& loop, ComPortNames names, SelectPortDialog* selectPort, UsbBackendSource* usb)
     : loop_(loop)
     , names_(names)
     , selectPort_(selectPort)
+    , usb_(usb)
 { }
 
 std::unique_ptr<ComPortBackend> StandardPortBackends::createComPort()
@@ -28,9 +31,12 @@ std::unique_ptr<ProtocolBackend> StandardPortBackends::createProtocol(ComPortBac
     return std::make_unique<TXmProtocol>(dynamic_cast<TWsComPort&>(port));
 }
 
-std::unique_ptr<UsbPortBackend> StandardPortBackends::createUsbPort(const std::string&)
+std::unique_ptr<UsbPortBackend> StandardPortBackends::createUsbPort(const std::string& USBId)
 {
-    return std::make_unique<UnavailableUsbPort>();
+    UsbBackend* backend = usb_ ? usb_->usbBackend() : nullptr;
+    if (!backend)
+        return std::make_unique<UnavailableUsbPort>();
+    return std::make_unique<tUSBxp>(loop_, backend->xpress(), workers_, USBId);
 }
 
 } // namespace talvix

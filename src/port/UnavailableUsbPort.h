@@ -1,5 +1,5 @@
 #pragma once
-// The USB port of a build without USB support: closed for good. Opening raises PortError, so a
+// The USB port of a program without a USB back end: closed for good. Opening raises PortError, so a
 // USB station reports its port as not openable instead of waiting silently for a device; every
 // other member does nothing and reads 0, as a closed USB port does.
 
@@ -17,7 +17,7 @@ public:
     void SetOpen(bool open) override
     {
         if (open)
-            throw PortError(ErrorCode, "USB ports are not available in this build");
+            throw PortError(ErrorCode, "USB ports are not available: there is no USB back end");
     }
 
     int Baud() const override { return baud_; }

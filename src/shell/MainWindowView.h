@@ -42,14 +42,16 @@ public:
 };
 
 using UsbDeviceHandler = std::function<void(const std::string& DeviceID)>;
+using UsbNoticeHandler = std::function<void(const std::string& text)>;
 
 class UsbWatcherFactory {
 public:
     virtual ~UsbWatcherFactory() = default;
-    // Arguments in the order the watcher takes them. The watcher reports every terminal already
-    // plugged in as an arrival, possibly before this returns.
+    // Arguments in the order the watcher takes them, then where it reports: log lines (a device
+    // skipped, a permission missing) and errors for the application's error report. The watcher
+    // reports every terminal already plugged in as an arrival, possibly before this returns.
     virtual std::unique_ptr<UsbDeviceWatcher> CreateWatcher(UsbDeviceHandler OnUSBArrival, UsbDeviceHandler OnUSBRemove,
-        const std::vector<std::string>& SupportedDeviceList)
+        const std::vector<std::string>& SupportedDeviceList, UsbNoticeHandler log, UsbNoticeHandler error)
         = 0;
 };
 

@@ -57,7 +57,12 @@ void TMainForm::FormShow()
         LoadForm();
         if (settings_->UsbEnable && services_.usbWatchers)
             UsbDevice_ = services_.usbWatchers->CreateWatcher([this](const std::string& id) { OnUSBArrival(id); },
-                [this](const std::string& id) { OnUSBRemove(id); }, settings_->SupportedDeviceList);
+                [this](const std::string& id) { OnUSBRemove(id); }, settings_->SupportedDeviceList,
+                [this](const std::string& line) { log_.AddMsg2Log(0, 0, "", "", line); },
+                [this](const std::string& error) {
+                    log_.AddMsg2Log(0, 0, "", "", error);
+                    services_.messages.ShowMessage(error);
+                });
     }
     if (settings_->SaveNeededAtShow())
         reportSaveError(settings_->SaveFormSimple());

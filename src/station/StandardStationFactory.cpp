@@ -2,11 +2,12 @@
 
 namespace talvix {
 
-StandardStationFactory::StandardStationFactory(
-    EventLoop& loop, const StationDialogs& dialogs, SelectPortDialog* selectPort, StationActivity* activity)
+StandardStationFactory::StandardStationFactory(EventLoop& loop, const StationDialogs& dialogs,
+    SelectPortDialog* selectPort, UsbBackendSource* usb, StationActivity* activity)
     : loop_(loop)
     , dialogs_(dialogs)
     , selectPort_(selectPort)
+    , usb_(usb)
     , activity_(activity)
 { }
 
@@ -23,7 +24,7 @@ std::unique_ptr<TMDIChildStation> StandardStationFactory::createUSB(TMainForm& o
 const StationServices& StandardStationFactory::services(TMainForm& owner)
 {
     if (!services_) {
-        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_);
+        backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_, usb_);
         services_.emplace(StationServices { loop_, *backends_, dialogs_.messages, dialogs_.portDialogs,
             dialogs_.configDialogs, dialogs_.maintenance, activity_ });
     }

@@ -12,6 +12,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageDialogs.h"
+#include "platform/UsbBackend.h"
 #include "port/SelectPortDialog.h"
 #include "port/StandardPortBackends.h"
 #include "shell/StationHandle.h"
@@ -32,9 +33,10 @@ struct StationDialogs {
 class StandardStationFactory final : public StationFactory {
 public:
     // All outlive the factory. selectPort: the "Select Port" question of a serial port without
-    // a valid number; activity: told of mode changes and stored files (may be null).
+    // a valid number; usb: the USB back end of USB stations (null: their ports cannot open);
+    // activity: told of mode changes and stored files (may be null).
     StandardStationFactory(EventLoop& loop, const StationDialogs& dialogs, SelectPortDialog* selectPort,
-        StationActivity* activity = nullptr);
+        UsbBackendSource* usb, StationActivity* activity = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return createStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
@@ -52,6 +54,7 @@ private:
     EventLoop& loop_;
     StationDialogs dialogs_;
     SelectPortDialog* selectPort_;
+    UsbBackendSource* usb_;
     StationActivity* activity_;
     std::optional<StandardPortBackends> backends_;
     std::optional<StationServices> services_;

@@ -151,6 +151,36 @@ TEST(ProfileFile, WritingChangesOnlyTheOneLine)
     EXPECT_EQ(ini.readString("MainWnd", "Editor", ""), "kate");
 }
 
+namespace {
+
+struct KeptBytesCase {
+    const char* name;
+    std::string before;
+    std::string after; // of writing S/k=new
+};
+
+class ProfileKeptBytesTest : public ::testing::TestWithParam<KeptBytesCase> {};
+
+} // namespace
+
+// A write rewrites its one line; every other line keeps its bytes, its own line end included.
+TEST_P(ProfileKeptBytesTest, OtherLinesKeepTheirBytes)
+{
+    TempDir dir;
+    WriteFile(dir / "t.ini", GetParam().before);
+    ProfileFile(dir / "t.ini").writeString("S", "k", "new");
+    EXPECT_EQ(ReadFile(dir / "t.ini"), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileKeptBytesTest,
+    ::testing::Values(
+        KeptBytesCase { "MixedLineEnds", "[S]\nk=1\r\na=2\r\nb=3\n", "[S]\nk=new\r\na=2\r\nb=3\n" },
+        KeptBytesCase { "CrLfFileWithOneLfLine", "[S]\r\nk=1\na=2\r\n", "[S]\r\nk=new\na=2\r\n" },
+        KeptBytesCase { "LoneCrAtTheEnd", "[S]\nk=1\n; note\r", "[S]\nk=new\n; note\r" },
+        KeptBytesCase { "ByteOrderMarkBeforeWindows1252", "\xEF\xBB\xBF[S]\nk=1\na=\xFC\n",
+            "\xEF\xBB\xBF[S]\nk=new\na=\xFC\n" }),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(ProfileFile, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEndOfTheFile)
 {
     TempDir dir;

@@ -247,10 +247,12 @@ public:
     };
 
     std::unique_ptr<UsbDeviceWatcher> CreateWatcher(UsbDeviceHandler OnUSBArrival, UsbDeviceHandler OnUSBRemove,
-        const std::vector<std::string>& SupportedDeviceList) override
+        const std::vector<std::string>& SupportedDeviceList, UsbNoticeHandler log, UsbNoticeHandler error) override
     {
         arrival = std::move(OnUSBArrival);
         removal = std::move(OnUSBRemove);
+        logNotice = std::move(log);
+        errorNotice = std::move(error);
         supported = SupportedDeviceList;
         for (const std::string& id : pluggedIn)
             arrival(id);
@@ -260,6 +262,8 @@ public:
     std::vector<std::string> pluggedIn;
     UsbDeviceHandler arrival;
     UsbDeviceHandler removal;
+    UsbNoticeHandler logNotice;
+    UsbNoticeHandler errorNotice;
     std::vector<std::string> supported;
     bool alive = false;
 };

@@ -125,9 +125,8 @@ TEST_F(MainFormTest, LoadsTheStationsOneToChildNo)
         const char* childNo;
         int stations;
     };
-    for (const Case& c :
-        { Case { "", 0 }, Case { "ChildNo=0\n", 0 }, Case { "ChildNo=-2\n", 0 }, Case { "ChildNo=3\n", 3 },
-            Case { "ChildNo=2147483647\n", MaxStations } }) {
+    for (const Case& c : { Case { "", 0 }, Case { "ChildNo=0\n", 0 }, Case { "ChildNo=-2\n", 0 },
+             Case { "ChildNo=3\n", 3 }, Case { "ChildNo=2147483647\n", MaxStations } }) {
         SCOPED_TRACE(c.childNo);
         factory.made.clear();
         writeSettings(c.childNo);
@@ -380,6 +379,23 @@ TEST_F(MainFormTest, TheWatcherAnnouncesTheTerminalsPluggedInAtStart)
         form->FormClose();
         EXPECT_FALSE(watchers.alive);
     }
+}
+
+TEST_F(MainFormTest, TheWatchersNoticesGoToTheLogAndItsErrorsToTheUser)
+{
+    // At level 4 the main window's own lines are not written; these are.
+    std::filesystem::create_directories(logFolder());
+    WriteFile(ini(), "[MainWnd]\nVersion=500\nLogLevel=4\nLogPath=" + logFolder() + "\nUsbEnable=1\n");
+    start();
+    watchers.logNotice("USB device usb:1-1:10c4:ea61:7 cannot be opened: permission denied.");
+    watchers.errorNotice("device notification failed");
+    EXPECT_EQ(messages.shown, std::vector<std::string> { "device notification failed" });
+    form->FormClose();
+    const std::vector<std::string> texts = logTexts();
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "USB device usb:1-1:10c4:ea61:7 cannot be opened: permission denied."),
+        texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "device notification failed"), texts.end());
 }
 
 // ---- arrangement

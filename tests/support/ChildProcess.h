@@ -93,6 +93,20 @@ public:
         return line;
     }
 
+    // Takes what the child writes within span, for a test that serves its own loop meanwhile;
+    // unlike the waits above it never kills the child.
+    void readFor(Millis span)
+    {
+        pollfd fds[2] = { { out_.fd, POLLIN, 0 }, { err_.fd, POLLIN, 0 } };
+        if ((out_.fd < 0 && err_.fd < 0) || ::poll(fds, 2, static_cast<int>(span.count())) <= 0)
+            return;
+        takeReady(fds);
+    }
+    std::optional<std::string> lineWith(const std::string& text, std::size_t from = 0) const
+    {
+        return lineContaining(text, from);
+    }
+
     // Only while the child is ours: after wait() its number may belong to another process.
     void signal(int signalNumber)
     {
@@ -199,6 +213,12 @@ private:
             ::kill(pid_, SIGKILL);
             return false;
         }
+        takeReady(fds);
+        return true;
+    }
+
+    void takeReady(const pollfd (&fds)[2])
+    {
         Stream* streams[2] = { &out_, &err_ };
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents == 0)
@@ -210,7 +230,6 @@ private:
             else
                 closeStream(*streams[i]);
         }
-        return true;
     }
 
     pid_t pid_ = -1;

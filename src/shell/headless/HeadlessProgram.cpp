@@ -8,9 +8,10 @@ HeadlessProgram::HeadlessProgram(const HeadlessServices& services, std::string p
     : messages_(services.dialogs.messages)
 {
     HeadlessDialogs& d = services.dialogs;
-    form_ = std::make_unique<TMainForm>(MainFormServices { services.loop, d.messages, boxTexts_, d.password, d.options,
-                                            d.files, services.processes, view_, services.stations },
-        std::move(progPath), std::move(settingsArgument));
+    form_
+        = std::make_unique<TMainForm>(MainFormServices { services.loop, d.messages, boxTexts_, d.password, d.options,
+                                          d.files, services.processes, view_, services.stations, services.usbWatchers },
+            std::move(progPath), std::move(settingsArgument));
 }
 
 HeadlessProgram::~HeadlessProgram()

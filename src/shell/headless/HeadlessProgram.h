@@ -29,6 +29,7 @@ struct HeadlessServices {
     HeadlessDialogs& dialogs;
     StationFactory& stations;
     ProcessStarter& processes; // the editor (OpenEditor)
+    UsbWatcherFactory* usbWatchers = nullptr; // none: USB terminals open no stations
 };
 
 class HeadlessProgram {

@@ -28,13 +28,13 @@ void ReportedStationActivity::FileStored(const TMDIChild& child, const std::stri
 }
 
 HeadlessStationFactory::HeadlessStationFactory(
-    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices)
+    EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices, UsbBackendSource* usb)
     : portDialogs_(notices)
     , configDialogs_(notices)
     , maintenance_(loop, notices)
     , activity_(report)
     , stations_(loop, StationDialogs { dialogs.messages, portDialogs_, configDialogs_, maintenance_ }, &dialogs.ports,
-          &activity_)
+          usb, &activity_)
 { }
 
 } // namespace talvix

@@ -46,8 +46,10 @@ private:
 
 class HeadlessStationFactory final : public StationFactory {
 public:
-    // notices: where the dialogs say how they answered (standard error).
-    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices);
+    // notices: where the dialogs say how they answered (standard error); usb: where USB
+    // stations' ports get the library from (null: they cannot open).
+    HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices,
+        UsbBackendSource* usb = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return stations_.CreateStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override

@@ -113,7 +113,7 @@ public:
     NoHelpCommands help;
     MainFormWindow window;
     StandardStationFactory engines { loop, StationDialogs { messages, portDialogs, configDialogs, maintenance },
-        nullptr };
+        nullptr, nullptr };
     WindowedStationFactory stations { engines, window, help };
     TMainForm form { MainFormServices {
                          loop, messages, boxTexts, password, options, files, processes, window, stations },
