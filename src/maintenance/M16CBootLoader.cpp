@@ -461,20 +461,8 @@ void M16CBootLoader::DownloadString(bool)
 {
     if (!download_)
         return;
-    if (!pendingPiece_) {
-        auto piece = download_->next();
-        view_.ProgressPosition = static_cast<int>(download_->linesUsed());
-        changed();
-        if (!piece) {
-            // Invalid hexadecimal text (the file changed under the check): nothing more is sent.
-            if (download_->failed())
-                showProblem("Downloading failed!", true);
-            download_.reset();
-            return;
-        }
-        pendingPiece_ = std::move(piece->bytes);
-        pendingLast_ = piece->last;
-    }
+    if (!pendingPiece_ && !takeNextPiece())
+        return;
     const std::size_t size = pendingPiece_->size();
     if (port_.OutBuffUsed() + size > OutputBufferSize) {
         armTrigger(static_cast<std::uint16_t>(OutputBufferSize - size));
@@ -491,22 +479,30 @@ void M16CBootLoader::DownloadString(bool)
         armTrigger(0);
         return;
     }
-    auto next = download_->next();
-    view_.ProgressPosition = static_cast<int>(download_->linesUsed());
-    changed();
-    if (!next) {
-        if (download_->failed())
-            showProblem("Downloading failed!", true);
-        download_.reset();
+    if (!takeNextPiece())
         return;
-    }
-    pendingPiece_ = std::move(next->bytes);
-    pendingLast_ = next->last;
     // Refill while two port ticks of line time are still queued: the trigger is looked at once
     // per tick, so the line is never found empty.
     const auto twoTicks = static_cast<std::size_t>(std::max(port_.Baud(), 1200) / 10 * 110 / 1000);
     const std::size_t room = OutputBufferSize - pendingPiece_->size();
     armTrigger(static_cast<std::uint16_t>(std::max<std::size_t>(10, std::min(twoTicks, room))));
+}
+
+bool M16CBootLoader::takeNextPiece()
+{
+    auto piece = download_->next();
+    view_.ProgressPosition = static_cast<int>(download_->linesUsed());
+    changed();
+    if (!piece) {
+        // Invalid hexadecimal text (the file changed under the check): nothing more is sent.
+        if (download_->failed())
+            showProblem("Downloading failed!", true);
+        download_.reset();
+        return false;
+    }
+    pendingPiece_ = std::move(piece->bytes);
+    pendingLast_ = piece->last;
+    return true;
 }
 
 void M16CBootLoader::armTrigger(std::uint16_t level)

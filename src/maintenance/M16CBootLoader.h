@@ -133,6 +133,9 @@ private:
     void StartDownload();
     void DownloadBlock();
     void DownloadString(bool Header);
+    // The download's next piece into pendingPiece_, the progress bar moved on; false at the end
+    // of the file or when the file turned out damaged (then the download is over).
+    bool takeNextPiece();
     void armTrigger(std::uint16_t level);
     void finalAnswer(char a);
     void showProblem(const std::string& text, bool waitForUser);

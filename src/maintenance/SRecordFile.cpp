@@ -2,19 +2,10 @@
 
 #include <fstream>
 
+#include "maintenance/HexDigit.h"
+
 namespace talvix {
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::uint32_t bigEndian(std::string_view bytes)
 {

@@ -19,7 +19,6 @@
 namespace talvix {
 namespace {
 
-constexpr int TransferTimeout = 25;
 constexpr int BootProgramGeneration = 30;
 
 std::string nameOf(const std::string& path)
@@ -30,11 +29,6 @@ std::string nameOf(const std::string& path)
 std::string keyFileOf(const std::string& path)
 {
     return std::filesystem::path(path).replace_extension(".sky").string();
-}
-
-int fileSizeForGauge(const std::string& path)
-{
-    return static_cast<int>(std::min<std::int64_t>(SizeFile(path), INT32_MAX));
 }
 
 // Copies the program and its key file into folder unless both are there already; the copy of
@@ -152,15 +146,7 @@ void TMDIChild::StartUploadAPK(const std::string& FileName)
 {
     SetMode(LoadTbl);
     Fg_AndroidUpdate = true;
-    ComPort->PutString("XP\r");
-    EnableGauge(fileSizeForGauge(FileName));
-    setText(TViewItem::B_Message, text("msg_UpDateActiv"));
-    SetTimeout(TransferTimeout);
-    RcvOK = 0;
-    H_BytesTransferred = 0;
-    Fg_CancelProtocol = false;
-    ComPort->SetFileMask(FileName);
-    ComPort->StartTransmit();
+    StartSending(FileName, "XP\r", text("msg_UpDateActiv"));
 }
 
 void TMDIChild::UpdateItemClick()
@@ -203,15 +189,8 @@ void TMDIChild::StartUpDate()
         modify = true;
     }
     OrbUpdatePath = ExtractFilePath(chosen->FileName);
-    ComPort->PutString("X\r");
-    EnableGauge(fileSizeForGauge(chosen->FileName));
     SetMode(SWUpDate);
-    setText(TViewItem::B_Message, text("msg_UpDateActiv"));
-    SetTimeout(TransferTimeout);
-    RcvOK = 0;
-    H_BytesTransferred = 0;
-    ComPort->SetFileMask(chosen->FileName);
-    ComPort->StartTransmit();
+    StartSending(chosen->FileName, "X\r", text("msg_UpDateActiv"));
 }
 
 } // namespace talvix

@@ -15,7 +15,6 @@
 namespace talvix {
 namespace {
 
-constexpr int TransferTimeout = 25;
 constexpr int SerialNumberTimeout = 20;
 constexpr std::size_t SerialNumberDigits = 6;
 constexpr const char* DirectoryFile = "DIR.SYS";
@@ -102,20 +101,10 @@ void TMDIChild::ClrSperreBtnClick()
 
 void TMDIChild::ReadErrorDump()
 {
-    SetStatusPanel(text("sts_ReceiveActiv"), clRed);
-    EnableGauge(1);
-    ComPort->PutString("XDMPERR\r");
-    SetTimeout(TransferTimeout);
-    H_BytesTransferred = 0;
-    Fg_CancelProtocol = false;
-    RcvOK = 0;
     SetMode(ErrorDump);
-    ComPort->SetProtocolType(TProtocolType::ptNoProtocol);
-    ComPort->SetProtocolType(TProtocolType::ptXmodemCRC);
     std::error_code ec;
     const std::filesystem::path dump = std::filesystem::absolute(host_.ErrorDumpName(), ec);
-    ComPort->SetFileName(ec ? host_.ErrorDumpName() : dump.string());
-    ComPort->StartReceive();
+    StartReceiving("XDMPERR\r", ec ? host_.ErrorDumpName() : dump.string());
 }
 
 void TMDIChild::DirectoryItemClick()

@@ -136,6 +136,9 @@ public:
     // and the evaluations call.
     void StartAutoUpload();
     void ReadConfig();
+    // Every reception the station asks for by command (configuration, error log): FileName by
+    // XModem-CRC after command, with "sts_ReceiveActiv" in the status bar.
+    void StartReceiving(const std::string& command, const std::string& FileName);
     void WriteConfig();
     void StatusPageBtn1Click();
 
@@ -145,6 +148,9 @@ public:
     // through the port, whichever device layer carries it.
     void TabelleLadenItemClick();
     void StartUpload(const std::string& FileName);
+    // Every upload's start: command to the terminal, then FileName by XModem-CRC, with the gauge
+    // over the file's size and message in the station window.
+    void StartSending(const std::string& FileName, const std::string& command, const std::string& message);
     void ConfigEditItemClick();
     void ConfigLoadItemClick();
     // The digit just before the first "." of OS (the first character without a "."); 0 when it

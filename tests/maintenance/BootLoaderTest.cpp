@@ -27,6 +27,16 @@ protected:
     }
 
     TdmPort& port() { return *rig.station.ComPort; }
+    // The station reaches its terminal through a terminal server over the network.
+    void useNetworkPort()
+    {
+        port().SetOpen(false);
+        port().SetDeviceLayer(TDeviceLayer::dlWinsock);
+        port().SetWsAddress("terminal-server");
+        port().SetWsPort("10001");
+        port().SetOpen(true);
+        rig.loop.runPending();
+    }
     void writeProgram(const std::vector<std::string>& lines) { WriteFile(program, joinLines(lines)); }
     void writeKey(const std::string& bytes) { WriteFile(rig.folder / "OSYS1106.sky", bytes); }
     std::unique_ptr<M16CBootLoader> show()
@@ -173,12 +183,7 @@ TEST_F(BootLoaderTest, MissingKeyFileIsRefusedBeforeTheReset)
 
 TEST_F(BootLoaderTest, NetworkPortWaitsForTheResetByHand)
 {
-    port().SetOpen(false);
-    port().SetDeviceLayer(TDeviceLayer::dlWinsock);
-    port().SetWsAddress("terminal-server");
-    port().SetWsPort("10001");
-    port().SetOpen(true);
-    rig.loop.runPending();
+    useNetworkPort();
     writeProgram(sRecordLines(image, 0xF0000));
     writeKey("4711");
     auto window = show();
@@ -254,12 +259,7 @@ TEST_F(HeadlessBootLoaderTest, FailureWaitingForTheUserIsClosed)
 
 TEST_F(HeadlessBootLoaderTest, TerminalNeverResetIsGivenUpAfterAMinute)
 {
-    port().SetOpen(false);
-    port().SetDeviceLayer(TDeviceLayer::dlWinsock);
-    port().SetWsAddress("terminal-server");
-    port().SetWsPort("10001");
-    port().SetOpen(true);
-    rig.loop.runPending();
+    useNetworkPort();
     writeProgram(sRecordLines(image, 0xF0000));
     writeKey("4711");
     M16CBootLoader window(rig.loop, port(), program);

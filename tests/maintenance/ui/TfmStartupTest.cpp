@@ -1,7 +1,7 @@
 // The boot-loader window on the offscreen platform, its dialogue against the simulated terminal
 // under virtual time: what it shows while searching, loading and at the end, its closing 3 s
 // after "Download ok!", and a user's close in the middle of the download giving the port back.
-// TALVIX_SCREENSHOT_DIR set: pictures of the window are saved there.
+// Pictures of the window go to the build folder's test-artifacts/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <cstdlib>
 
 #include "maintenance/M16CBootLoader.h"
 #include "maintenance/SRecordWriter.h"
@@ -18,6 +17,7 @@
 #include "maintenance/ui/Tfm_Startup.h"
 #include "shell/ui/QtFileDialogs.h"
 #include "station/StationRig.h"
+#include "support/WidgetsApp.h"
 
 using namespace talvix;
 using namespace talvix::test;
@@ -26,16 +26,7 @@ namespace {
 
 class TfmStartupTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "maintenance_ui_tests";
-        static char* argv[] = { name, nullptr };
-        if (!QApplication::instance()) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { WidgetsApp(); }
     TfmStartupTest()
     {
         rig.terminal.config().generation = 30;
@@ -49,11 +40,6 @@ protected:
         WriteFile(program, joinLines(sRecordLines(programImage(20000, "OSYS1 1.06"), 0xE0000)));
         WriteFile(rig.folder / "OSYS1106.sky", "4711");
         return true;
-    }
-    static void screenshot(QWidget& window, const std::string& name)
-    {
-        if (const char* dir = std::getenv("TALVIX_SCREENSHOT_DIR"))
-            window.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
     }
     void advanceUntil(const std::function<bool()>& done, Millis limit = Millis { 120000 })
     {
@@ -80,7 +66,7 @@ TEST_F(TfmStartupTest, ShowsTheDialogueFromSearchingToDownloadOk)
     EXPECT_EQ(window.StatusPanel[1]->text().toStdString(), "locked");
     EXPECT_EQ(window.StatusPanel[2]->text().toStdString(), "OSYS1106.mot");
     EXPECT_EQ(window.edSecurityKey->text().toStdString(), "4711");
-    screenshot(window, "tfm_startup_searching");
+    SavePicture(window, "tfm_startup_searching");
 
     advanceUntil([&] {
         return loader.view().ProgressBarVisible && loader.view().StatusPanel[0] == "loading"
@@ -94,13 +80,13 @@ TEST_F(TfmStartupTest, ShowsTheDialogueFromSearchingToDownloadOk)
     EXPECT_EQ(window.edMVersion->text().toStdString(), "M16C-MON 2.09");
     EXPECT_EQ(window.edAVersion->text().toStdString(), "OSYS1 1.05");
     EXPECT_EQ(window.StatusPanel[1]->text().toStdString(), "unlocked");
-    screenshot(window, "tfm_startup_loading");
+    SavePicture(window, "tfm_startup_loading");
 
     advanceUntil([&] { return loader.view().PushResetText == "Download ok!"; });
     EXPECT_TRUE(window.PushResetText->isVisible());
     EXPECT_EQ(window.StatusPanel[2]->text().toStdString(), "Download ok!");
     EXPECT_FALSE(window.ProgressBar->isVisible());
-    screenshot(window, "tfm_startup_ok");
+    SavePicture(window, "tfm_startup_ok");
     EXPECT_TRUE(window.isVisible());
     rig.loop.advance(Millis { 3100 });
     QApplication::processEvents();
@@ -118,7 +104,7 @@ TEST_F(TfmStartupTest, ErasingCountsDown)
     EXPECT_EQ(window.StatusPanel[0]->text().toStdString(), "erasing");
     advanceUntil([] { return false; }, Millis { 1000 });
     EXPECT_EQ(window.ProgressBar->value(), start - 10);
-    screenshot(window, "tfm_startup_erasing");
+    SavePicture(window, "tfm_startup_erasing");
 }
 
 TEST_F(TfmStartupTest, ClosedByTheUserDuringTheDownloadGivesThePortBack)
@@ -146,7 +132,7 @@ TEST_F(TfmStartupTest, FailureStaysShownUntilTheUserCloses)
     QApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.StatusPanel[2]->text().toStdString(), "Bad Security-Key!");
-    screenshot(window, "tfm_startup_bad_key");
+    SavePicture(window, "tfm_startup_bad_key");
 }
 
 } // namespace
