@@ -21,14 +21,6 @@ constexpr int EraseProgress = 40;
 // The room a block must find in the port's output buffer.
 constexpr std::size_t OutputBufferSize = StandardPortBackends::StationOutSize;
 
-std::string withExtension(const std::string& path, const std::string& extension)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? path.substr(0, dot) : path) + extension;
-}
-
 std::string nameOnly(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
@@ -63,8 +55,16 @@ M16CBootLoader::M16CBootLoader(EventLoop& loop, TdmPort& ComPort, const std::str
     port_.SetOnTriggerOutBuffUsed([this] { ComPort1TriggerOutbuffUsed(); });
     view_.StatusPanel[2] = nameOnly(DownloadFile);
     view_.StatusPanel[1] = securityText(fSecurityMode);
-    LoadSecurityKey(withExtension(DownloadFile, ".sky"));
+    LoadSecurityKey(SecurityKeyFileName(DownloadFile));
     loadProgram();
+}
+
+std::string SecurityKeyFileName(const std::string& programFile)
+{
+    const std::size_t slash = programFile.find_last_of("/\\");
+    const std::size_t dot = programFile.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? programFile.substr(0, dot) : programFile) + ".sky";
 }
 
 M16CBootLoader::~M16CBootLoader()

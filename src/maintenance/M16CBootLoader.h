@@ -164,4 +164,7 @@ private:
     std::uint64_t activity_ = 0;
 };
 
+// The key file that goes with a program file: its name with the extension ".sky".
+std::string SecurityKeyFileName(const std::string& programFile);
+
 } // namespace talvix

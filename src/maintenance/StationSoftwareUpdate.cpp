@@ -26,11 +26,6 @@ std::string nameOf(const std::string& path)
     return std::filesystem::path(path).filename().string();
 }
 
-std::string keyFileOf(const std::string& path)
-{
-    return std::filesystem::path(path).replace_extension(".sky").string();
-}
-
 // Copies the program and its key file into folder unless both are there already; the copy of
 // the program there, or empty when a copy failed.
 std::string viaFolder(const std::string& folder, const std::string& program)
@@ -39,11 +34,11 @@ std::string viaFolder(const std::string& folder, const std::string& program)
         return {};
     const std::string copy = folder + nameOf(program);
     std::error_code ec;
-    if (std::filesystem::exists(copy, ec) && std::filesystem::exists(keyFileOf(copy), ec))
+    if (std::filesystem::exists(copy, ec) && std::filesystem::exists(SecurityKeyFileName(copy), ec))
         return copy;
     try {
         CopyFileStream(program, copy);
-        CopyFileStream(keyFileOf(program), keyFileOf(copy));
+        CopyFileStream(SecurityKeyFileName(program), SecurityKeyFileName(copy));
     } catch (const std::exception&) {
         return {};
     }
