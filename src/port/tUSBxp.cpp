@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "port/UsbPermission.h"
+#include "platform/usb/UsbPermission.h"
 
 namespace talvix {
 

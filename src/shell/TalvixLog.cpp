@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "shell/LogText.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/LogText.h"
 
 namespace talvix {
 
@@ -20,6 +21,17 @@ char delimiterFor(int code)
     if (code < 1 || code > 255 || code == '\n' || code == '\r')
         return ' ';
     return static_cast<char>(static_cast<unsigned char>(code));
+}
+
+// station, type, serial number, record count and text joined by the delimiter: the line after
+// its time. A serial number under 6 characters becomes "000000", a record count under 5 "00000".
+std::string logFields(int station, int typ, const std::string& snr, const std::string& rec, const std::string& s,
+                      char delimiter)
+{
+    const std::string d(1, delimiter);
+    const std::string type = (typ < 10 ? "0" : "") + std::to_string(typ);
+    return std::to_string(station) + d + type + d + (snr.size() < 6 ? "000000" : snr) + d
+           + (rec.size() < 5 ? "00000" : rec) + d + s;
 }
 
 } // namespace
@@ -42,8 +54,10 @@ std::string TalvixLog::start(const LogSettings& settings)
         logLevel_ = 0;
         return CannotCreateLogText;
     }
-    writer_ = std::make_unique<LogWriter>(settings.LogPath, settings.LogFileValidityPeriod, delimiter_,
-                                          loop_.localNow());
+    writer_ = std::make_unique<LogWriter>(
+        settings.LogPath, settings.LogFileValidityPeriod,
+        [d = delimiter_](const LogEntry& entry) { return FormatDateTime("hh:nn:ss", entry.time) + d + entry.text; },
+        loop_.localNow());
     dayCheck_ = loop_.createTimer([this] { writer_->checkDay(loop_.localNow()); });
     dayCheck_->setInterval(dayCheckInterval);
     dayCheck_->start();
@@ -55,7 +69,7 @@ void TalvixLog::AddMsg2Log(int station, int typ, const std::string& snr, const s
 {
     if (logLevel_ <= 0 || !writer_)
         return;
-    writer_->add(LogEntry{loop_.localNow(), station, typ, snr, rec, s});
+    writer_->add(LogEntry{loop_.localNow(), logFields(station, typ, snr, rec, s, delimiter_)});
 }
 
 void TalvixLog::MainWindowLine(const std::string& text)

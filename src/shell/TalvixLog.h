@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/EventLoop.h"
-#include "shell/LogWriter.h"
+#include "platform/LogWriter.h"
 
 namespace talvix {
 

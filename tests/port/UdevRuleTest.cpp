@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "port/UsbPermission.h"
+#include "platform/usb/UsbPermission.h"
 #include "support/TempDir.h"
 
 namespace talvix::test {

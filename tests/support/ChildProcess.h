@@ -134,6 +134,8 @@ public:
         return exitStatus_;
     }
     bool reaped() const { return pid_ < 0; }
+    // Both streams are at their end: the child has ended (or closed them).
+    bool outputEnded() const { return out_.fd < 0 && err_.fd < 0; }
 
     const std::string& out() const { return out_.text; }
     const std::string& err() const { return err_.text; }

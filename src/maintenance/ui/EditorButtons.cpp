@@ -28,4 +28,18 @@ QWidget* editorButtons(QWidget* parent, std::function<void()> ok, std::function<
     return row;
 }
 
+void closeAsAnswered(QDialog& window, EditorClose answer)
+{
+    switch (answer) {
+    case EditorClose::Ok:
+        window.accept();
+        break;
+    case EditorClose::Cancel:
+        window.reject();
+        break;
+    case EditorClose::StayOpen:
+        break;
+    }
+}
+
 } // namespace talvix

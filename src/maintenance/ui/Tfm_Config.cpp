@@ -311,13 +311,10 @@ QWidget* Tfm_Config::commonPage()
 
 QWidget* Tfm_Config::buttons()
 {
-    return editorButtons(
-        this, [this] { bn_CfgOKClick(); }, [this] { reject(); }, [this] { bn_CfgLoadClick(); },
-        [this] { bn_CfgSaveClick(); },
-        [this] {
-            if (help_)
-                help_();
-        });
+    return editorButtons(*this, model_, [this] {
+        if (help_)
+            help_();
+    });
 }
 
 void Tfm_Config::connectReactions()
@@ -375,34 +372,6 @@ void Tfm_Config::FormShow()
 {
     model_.FormShow();
     showForm(*this, model_.form());
-}
-
-void Tfm_Config::bn_CfgOKClick()
-{
-    readForm(*this, model_.form());
-    switch (model_.bn_CfgOKClick()) {
-    case EditorClose::Ok:
-        accept();
-        break;
-    case EditorClose::Cancel:
-        reject();
-        break;
-    case EditorClose::StayOpen:
-        break;
-    }
-}
-
-void Tfm_Config::bn_CfgLoadClick()
-{
-    readForm(*this, model_.form());
-    model_.bn_CfgLoadClick();
-    showForm(*this, model_.form());
-}
-
-void Tfm_Config::bn_CfgSaveClick()
-{
-    readForm(*this, model_.form());
-    model_.bn_CfgSaveClick();
 }
 
 } // namespace talvix

@@ -46,9 +46,6 @@ private:
     QWidget* buttons();
     void connectReactions();
     void FormShow();
-    void bn_CfgOKClick();
-    void bn_CfgLoadClick();
-    void bn_CfgSaveClick();
 
     ConfigRecordEditor model_;
     std::string languageFile_;

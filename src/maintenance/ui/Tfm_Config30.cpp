@@ -81,13 +81,10 @@ Tfm_Config30::Tfm_Config30(ConfigEditorContext context, std::string LanguageFile
     keyboardPage();
     soundPage();
     displayPage();
-    layout->addWidget(editorButtons(
-        this, [this] { bn_CfgOKClick(); }, [this] { reject(); }, [this] { bn_CfgLoadClick(); },
-        [this] { bn_CfgSaveClick(); },
-        [this] {
-            if (help_)
-                help_();
-        }));
+    layout->addWidget(editorButtons(*this, model_, [this] {
+        if (help_)
+            help_();
+    }));
     connectReactions();
     setHelp({});
 
@@ -279,34 +276,6 @@ void Tfm_Config30::FormShow()
 {
     model_.FormShow();
     showForm(*this, model_.form());
-}
-
-void Tfm_Config30::bn_CfgOKClick()
-{
-    readForm(*this, model_.form());
-    switch (model_.bn_CfgOKClick()) {
-    case EditorClose::Ok:
-        accept();
-        break;
-    case EditorClose::Cancel:
-        reject();
-        break;
-    case EditorClose::StayOpen:
-        break;
-    }
-}
-
-void Tfm_Config30::bn_CfgLoadClick()
-{
-    readForm(*this, model_.form());
-    model_.bn_CfgLoadClick();
-    showForm(*this, model_.form());
-}
-
-void Tfm_Config30::bn_CfgSaveClick()
-{
-    readForm(*this, model_.form());
-    model_.bn_CfgSaveClick();
 }
 
 } // namespace talvix

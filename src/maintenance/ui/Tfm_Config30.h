@@ -40,9 +40,6 @@ private:
     QWidget* displayPage();
     void connectReactions();
     void FormShow();
-    void bn_CfgOKClick();
-    void bn_CfgLoadClick();
-    void bn_CfgSaveClick();
     void serialNumberLeft();
     void showKeyCodes();
 

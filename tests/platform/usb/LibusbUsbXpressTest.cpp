@@ -41,6 +41,8 @@ protected:
         return count;
     }
     std::optional<LibusbUsbXpress> xpress;
+    // Outlives the test body: libusb's event thread may still notify until TearDown closes.
+    std::atomic<int> notified { 0 };
 };
 
 TEST_F(LibusbUsbXpressTest, ListsOnlyBridgesInUsbXpressMode)
@@ -89,8 +91,7 @@ TEST_F(LibusbUsbXpressTest, BytesArriveWithoutBeingAskedForAndAreReadInChunks)
     EmulatedCp210x& chip = emulator->plugIn(terminalIdentity("0001"));
     start();
     const UsbHandle handle = openOnly();
-    std::atomic<int> notified { 0 };
-    xpress->setArrivalNotifier(handle, [&] { ++notified; });
+    xpress->setArrivalNotifier(handle, [this] { ++notified; });
 
     std::uint32_t written = 0;
     EXPECT_EQ(xpress->SI_Write(handle, "V\rS\r", written), usbstatus::Success);
@@ -160,8 +161,7 @@ TEST_F(LibusbUsbXpressTest, AnUnpluggedDeviceEndsWithWhatItSentAndThenIsGone)
     EmulatedCp210x& chip = emulator->plugIn(terminalIdentity("0001"));
     start();
     const UsbHandle handle = openOnly();
-    std::atomic<int> notified { 0 };
-    xpress->setArrivalNotifier(handle, [&] { ++notified; });
+    xpress->setArrivalNotifier(handle, [this] { ++notified; });
     chip.send("last");
     ASSERT_TRUE(serveUntil([&] { return waiting(handle) == 4; }));
     const int before = notified;

@@ -202,6 +202,21 @@ void EmulatedCp210x::refuseIdentityWrites(bool refuse)
     refuseWrites_ = refuse;
 }
 
+void EmulatedCp210x::refuseIdentityWrite(std::uint16_t item, bool refuse)
+{
+    std::lock_guard lock(mutex_);
+    if (refuse)
+        refusedItems_.insert(item);
+    else
+        refusedItems_.erase(item);
+}
+
+std::vector<IdentityWrite> EmulatedCp210x::identityWrites() const
+{
+    std::lock_guard lock(mutex_);
+    return identityWrites_;
+}
+
 void EmulatedCp210x::attach(sim::SimTerminal* terminal)
 {
     std::lock_guard lock(mutex_);
@@ -612,42 +627,52 @@ EmulatedCp210x::ControlOutcome EmulatedCp210x::deviceRequest(const unsigned char
     }
     if (setup.type == 0x80 && setup.request == USB_REQ_GET_STATUS && setup.length == 2)
         return answer(setup.length, data, le(identity_.selfPowered ? 1 : 0, 2));
-    if (setup.type != DeviceOut || setup.request != VENDOR_SPECIFIC || refuseWrites_)
+    if (setup.type != DeviceOut || setup.request != VENDOR_SPECIFIC)
         return stall;
-    const auto number = [&](auto& field, std::uint32_t max) -> ControlOutcome {
-        if (setup.length != 0 || setup.index > max)
+    // What the chip makes of a write it accepts.
+    const auto identityWrite = [&]() -> ControlOutcome {
+        const auto number = [&](auto& field, std::uint32_t max) -> ControlOutcome {
+            if (setup.length != 0 || setup.index > max)
+                return stall;
+            field = static_cast<std::remove_reference_t<decltype(field)>>(setup.index);
+            return done;
+        };
+        const auto text = [&](std::string& field, std::size_t maxLength) -> ControlOutcome {
+            const std::string utf16 = stringOfDescriptor(data, setup.length);
+            if (setup.length == 0 || utf16.size() != setup.length - 2u || utf16.size() / 2 > maxLength)
+                return stall;
+            field = asciiOf(utf16);
+            return { 0, setup.length };
+        };
+        switch (setup.value) {
+        case WriteVid:
+            return number(written_.vid, 0xFFFF);
+        case WritePid:
+            return number(written_.pid, 0xFFFF);
+        case WriteRelease:
+            return number(written_.release, 0xFFFF);
+        case WriteMaxPower:
+            return number(written_.maxPower, 250);
+        case WriteAttributes:
+            if (setup.length != 0 || (setup.index != BusPowered && setup.index != (BusPowered | SelfPowered)))
+                return stall;
+            written_.selfPowered = (setup.index & SelfPowered) != 0;
+            return done;
+        case WriteProduct:
+            return text(written_.product, 126);
+        case WriteSerial:
+            return text(written_.serialNumber, 63);
+        default:
             return stall;
-        field = static_cast<std::remove_reference_t<decltype(field)>>(setup.index);
-        return done;
+        }
     };
-    const auto text = [&](std::string& field, std::size_t maxLength) -> ControlOutcome {
-        const std::string utf16 = stringOfDescriptor(data, setup.length);
-        if (setup.length == 0 || utf16.size() != setup.length - 2u || utf16.size() / 2 > maxLength)
-            return stall;
-        field = asciiOf(utf16);
-        return { 0, setup.length };
-    };
-    switch (setup.value) {
-    case WriteVid:
-        return number(written_.vid, 0xFFFF);
-    case WritePid:
-        return number(written_.pid, 0xFFFF);
-    case WriteRelease:
-        return number(written_.release, 0xFFFF);
-    case WriteMaxPower:
-        return number(written_.maxPower, 250);
-    case WriteAttributes:
-        if (setup.length != 0 || (setup.index != BusPowered && setup.index != (BusPowered | SelfPowered)))
-            return stall;
-        written_.selfPowered = (setup.index & SelfPowered) != 0;
-        return done;
-    case WriteProduct:
-        return text(written_.product, 126);
-    case WriteSerial:
-        return text(written_.serialNumber, 63);
-    default:
+    IdentityWrite& write = identityWrites_.emplace_back(IdentityWrite {
+        setup.value, setup.index, std::string(reinterpret_cast<const char*>(data), setup.length), true });
+    if (refuseWrites_ || refusedItems_.count(setup.value) > 0)
         return stall;
-    }
+    const ControlOutcome outcome = identityWrite();
+    write.refused = outcome.status != 0;
+    return outcome;
 }
 
 EmulatedCp210x::ControlOutcome EmulatedCp210x::answer(

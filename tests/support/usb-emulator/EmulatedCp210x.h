@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ struct Cp210xIdentity {
     std::uint8_t maxPower = 50; // units of 2 mA
     bool selfPowered = false;
     bool operator==(const Cp210xIdentity&) const = default;
+};
+
+// One identity write as the chip received it: the item (wValue), the number (wIndex) and the
+// data stage (the string descriptor of a text); refused when the chip stalled it.
+struct IdentityWrite {
+    std::uint16_t item = 0;
+    std::uint16_t index = 0;
+    std::string data;
+    bool refused = false;
+    bool operator==(const IdentityWrite&) const = default;
 };
 
 class EmulatedCp210x {
@@ -76,6 +87,10 @@ public:
 
     // Identity writes stall, as on a chip whose programmable memory is locked.
     void refuseIdentityWrites(bool refuse);
+    // Identity writes of one item (cp210x::WriteSerial ...) stall.
+    void refuseIdentityWrite(std::uint16_t item, bool refuse = true);
+    // Every identity write request since the device was made, in order.
+    std::vector<IdentityWrite> identityWrites() const;
 
     // The bulk side. Without a terminal, the host's bytes collect for hostWrites().
     void attach(sim::SimTerminal* terminal);
@@ -116,6 +131,8 @@ private:
     Cp210xIdentity identity_;
     Cp210xIdentity written_;
     bool refuseWrites_ = false;
+    std::set<std::uint16_t> refusedItems_;
+    std::vector<IdentityWrite> identityWrites_;
     bool bound_ = true;
     void* claimedBy_ = nullptr;
     bool enabled_ = false;

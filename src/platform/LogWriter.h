@@ -1,9 +1,9 @@
 #pragma once
-// The background writer of the log: one queue, one thread, one open file per day.
+// The background writer of a program's log: one queue, one thread, one open file per day.
 //
 // Callers only queue: add() and checkDay() take a lock for a moment and never touch the disk.
-// The thread works through the queue in order, formats each line and appends it to the day's
-// file "yyyy-mm-dd.log" with CR LF. Because a day check travels through the same queue as the
+// The thread works through the queue in order, formats each line with the program's line format
+// and appends it to the day's file "yyyy-mm-dd.log" with CR LF. Because a day check travels through the same queue as the
 // lines, every line queued before the check lands in the old day's file and every line after it
 // in the new one. When the day's file cannot be opened the writer gives up for the run and later
 // lines are dropped; nobody is told.
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,16 +24,11 @@ namespace talvix {
 // One line as the caller hands it over; time is the moment it was added.
 struct LogEntry {
     LocalDateTime time;
-    int station = 0;
-    int typ = 0;
-    std::string snr;
-    std::string rec;
     std::string text;
 };
 
-// time, station, type, serial number, record count and text joined by the delimiter, without
-// line end. A serial number under 6 characters becomes "000000", a record count under 5 "00000".
-std::string FormatLogLine(const LogEntry& entry, char delimiter);
+// The whole line of an entry, without line end; run on the writer's thread.
+using LogLineFormat = std::function<std::string(const LogEntry& entry)>;
 
 // "yyyy-mm-dd.log"
 std::string LogFileName(const LocalDateTime& day);
@@ -49,7 +45,7 @@ public:
 
     // folder must exist; the thread starts at once and begins the file of today (after deleting
     // expired files).
-    LogWriter(std::string folder, int validityDays, char delimiter, const LocalDateTime& today);
+    LogWriter(std::string folder, int validityDays, LogLineFormat format, const LocalDateTime& today);
     // stop()
     ~LogWriter();
     LogWriter(const LogWriter&) = delete;
@@ -87,7 +83,7 @@ private:
 
     const std::string folder_;
     const int validityDays_;
-    const char delimiter_;
+    const LogLineFormat format_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

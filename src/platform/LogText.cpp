@@ -1,4 +1,4 @@
-#include "shell/LogText.h"
+#include "platform/LogText.h"
 
 namespace talvix {
 

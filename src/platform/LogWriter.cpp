@@ -1,4 +1,4 @@
-#include "shell/LogWriter.h"
+#include "platform/LogWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,15 +32,6 @@ bool endsWithLogExtension(const std::string& name)
 
 } // namespace
 
-std::string FormatLogLine(const LogEntry& entry, char delimiter)
-{
-    const std::string d(1, delimiter);
-    const std::string type = (entry.typ < 10 ? "0" : "") + std::to_string(entry.typ);
-    return FormatDateTime("hh:nn:ss", entry.time) + d + std::to_string(entry.station) + d + type + d
-           + (entry.snr.size() < 6 ? "000000" : entry.snr) + d + (entry.rec.size() < 5 ? "00000" : entry.rec) + d
-           + entry.text;
-}
-
 std::string LogFileName(const LocalDateTime& day)
 {
     return FormatDateTime("yyyy-mm-dd", day) + ".log";
@@ -63,8 +54,8 @@ bool IsExpiredLogFile(const std::string& fileName, const LocalDateTime& today, i
     return today.dayNumber() - fileDay.dayNumber() > validityDays;
 }
 
-LogWriter::LogWriter(std::string folder, int validityDays, char delimiter, const LocalDateTime& today)
-    : folder_(std::move(folder)), validityDays_(std::max(validityDays, 0)), delimiter_(delimiter)
+LogWriter::LogWriter(std::string folder, int validityDays, LogLineFormat format, const LocalDateTime& today)
+    : folder_(std::move(folder)), validityDays_(std::max(validityDays, 0)), format_(std::move(format))
 {
     queue_.emplace_back(Begin{today});
     queued_ = 1;
@@ -150,7 +141,7 @@ void LogWriter::handle(Command& command, std::string& pending)
     if (fd_ < 0)
         return; // given up: lines are dropped
     if (const auto* entry = std::get_if<LogEntry>(&command)) {
-        pending += FormatLogLine(*entry, delimiter_);
+        pending += format_(*entry);
         pending += "\r\n";
         return;
     }

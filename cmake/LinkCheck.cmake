@@ -1,0 +1,22 @@
+# talvix_check_links(target ALLOWED lib...): fails the configuration when target links, directly
+# or through another library, a library of this project (talvix_*) that is not in ALLOWED. Keeps
+# a program from pulling in parts it must not depend on.
+function(talvix_check_links target)
+  cmake_parse_arguments(ARG "" "" "ALLOWED" ${ARGN})
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(direct ${current} LINK_LIBRARIES)
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(library IN LISTS direct interface)
+      if(library MATCHES "^talvix_" AND NOT library IN_LIST seen)
+        list(APPEND seen ${library})
+        list(APPEND pending ${library})
+        if(NOT library IN_LIST ARG_ALLOWED)
+          message(FATAL_ERROR "${target} must not link ${library} (it may link: ${ARG_ALLOWED})")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
