@@ -2,27 +2,11 @@
 // inside the configuration and write back the same bytes; the pages show every such file and store
 // any edit only inside the blocks' fields, never beyond the configuration's size.
 
-#include "FuzzSupport.h"
+#include "FieldEdits.h"
 #include "maintenance/Config30Image.h"
 #include "maintenance/Config30Pages.h"
 
 using namespace talvix;
-
-namespace {
-
-FormState edited(const FormState& shown, FuzzedDataProvider& input)
-{
-    FormState form = shown;
-    for (const auto& [control, value] : shown.values())
-        if (input.ConsumeBool())
-            form.setValue(control, input.ConsumeIntegralInRange(-70000, 70000));
-    for (const auto& [control, text] : shown.texts())
-        if (input.ConsumeBool())
-            form.setText(control, input.ConsumeRandomLengthString(80));
-    return form;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -46,19 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(again.image && again.image->ConfigBuffer == image.ConfigBuffer,
         [] { return std::string("the written file reads differently"); });
 
-    const FieldTable fields = Config30Fields(l);
-    const FormState shown = showFields(image.ConfigBuffer, fields);
-    auto unedited = image.ConfigBuffer;
-    storeChangedFields(shown, shown, fields, unedited);
-    fuzz::check(unedited == image.ConfigBuffer, [] { return std::string("unedited pages changed the configuration"); });
-
-    auto changed = image.ConfigBuffer;
-    try {
-        storeChangedFields(edited(shown, input), shown, fields, changed);
-    } catch (const FieldError&) {
-        fuzz::check(
-            changed == image.ConfigBuffer, [] { return std::string("a refused edit changed the configuration"); });
-    }
+    const auto changed = fuzz::checkFieldEdits(image.ConfigBuffer, Config30Fields(l), input, 80);
     // The header, the block headers and everything past the size stay.
     for (std::size_t i = 0; i < changed.size(); ++i) {
         const bool header = i < InfoBufSize || i >= l.Size || (i >= l.DevBufPnt && i < l.DevBufPnt + 4)

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "FuzzSupport.h"
+#include "FieldEdits.h"
 #include "maintenance/ConfigRecord.h"
 #include "maintenance/ConfigRecordPages.h"
 
@@ -13,19 +13,6 @@ using namespace talvix;
 namespace {
 
 constexpr std::array<std::size_t, 3> AlignmentBytes = { 99, 115, 123 };
-
-// Edits what the pages show at random: values anywhere in a wide range, texts of any bytes.
-FormState edited(const FormState& shown, FuzzedDataProvider& input)
-{
-    FormState form = shown;
-    for (const auto& [control, value] : shown.values())
-        if (input.ConsumeBool())
-            form.setValue(control, input.ConsumeIntegralInRange(-70000, 70000));
-    for (const auto& [control, text] : shown.texts())
-        if (input.ConsumeBool())
-            form.setText(control, input.ConsumeRandomLengthString(24));
-    return form;
-}
 
 } // namespace
 
@@ -49,17 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(again.record && *again.record == record,
         [&] { return "the written file reads differently: " + fuzz::shown(written); });
 
-    const FormState shown = showFields(record, ConfigRecordFields());
-    TConfigBuf unedited = record;
-    storeChangedFields(shown, shown, ConfigRecordFields(), unedited);
-    fuzz::check(unedited == record, [&] { return "unedited pages changed " + fuzz::shown(written); });
-
-    TConfigBuf changed = record;
-    try {
-        storeChangedFields(edited(shown, input), shown, ConfigRecordFields(), changed);
-    } catch (const FieldError&) {
-        fuzz::check(changed == record, [] { return std::string("a refused edit changed the record"); });
-    }
+    const TConfigBuf changed = fuzz::checkFieldEdits(record, ConfigRecordFields(), input, 24);
     for (std::size_t i : AlignmentBytes)
         fuzz::check(changed[i] == 0, [&] { return "an edit wrote alignment byte " + std::to_string(i); });
     const ConfigRecordRead editedRead = parseConfigRecord(formatConfigRecord(changed));

@@ -34,14 +34,16 @@ void Cp210xDeviceList::clear()
     devices_.clear();
 }
 
-bool Cp210xDeviceList::refresh(LibusbSession& session, std::initializer_list<std::uint16_t> pids)
+UsbStatus Cp210xDeviceList::refresh(
+    LibusbSession& session, std::initializer_list<std::uint16_t> pids, std::uint32_t& count)
 {
     clear();
+    count = 0;
     libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(session.context(), &list);
-    if (count < 0)
-        return false;
-    for (ssize_t i = 0; i < count; ++i) {
+    const ssize_t present = libusb_get_device_list(session.context(), &list);
+    if (present < 0)
+        return usbstatus::SystemError;
+    for (ssize_t i = 0; i < present; ++i) {
         libusb_device_descriptor descriptor {};
         if (libusb_get_device_descriptor(list[i], &descriptor) != 0 || descriptor.idVendor != cp210x::SiliconLabsVid
             || std::find(pids.begin(), pids.end(), descriptor.idProduct) == pids.end())
@@ -52,16 +54,36 @@ bool Cp210xDeviceList::refresh(LibusbSession& session, std::initializer_list<std
         listing.path = deviceIdentification(list[i], listing.vid, listing.pid, listing.serialNumber);
         devices_.push_back(std::move(listing));
     }
-    session.pruneStrings(list, static_cast<std::size_t>(count));
+    session.pruneStrings(list, static_cast<std::size_t>(present));
     libusb_free_device_list(list, 1);
     std::sort(devices_.begin(), devices_.end(),
         [](const Cp210xListing& a, const Cp210xListing& b) { return placeOf(a.device) < placeOf(b.device); });
-    return true;
+    count = static_cast<std::uint32_t>(devices_.size());
+    return usbstatus::Success;
 }
 
 const Cp210xListing* Cp210xDeviceList::at(std::uint32_t number) const
 {
     return number < devices_.size() ? &devices_[number] : nullptr;
+}
+
+UsbStatus Cp210xDeviceList::text(std::uint32_t number, UsbDeviceString which, std::string& text) const
+{
+    const Cp210xListing* listing = at(number);
+    if (!listing)
+        return usbstatus::DeviceNotFound;
+    switch (which) {
+    case UsbDeviceString::SerialNumber:
+        text = listing->serialNumber;
+        return usbstatus::Success;
+    case UsbDeviceString::Description:
+        text = listing->product;
+        return usbstatus::Success;
+    case UsbDeviceString::DevicePath:
+        text = listing->path;
+        return usbstatus::Success;
+    }
+    return usbstatus::InvalidParameter;
 }
 
 std::string deviceIdentification(

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UsbStatus.h"
 #include "platform/usb/LibusbSession.h"
 
 namespace talvix {
@@ -36,11 +37,13 @@ public:
     Cp210xDeviceList(const Cp210xDeviceList&) = delete;
     Cp210xDeviceList& operator=(const Cp210xDeviceList&) = delete;
 
-    // A fresh enumeration; false (and an empty list) when libusb cannot list the devices.
-    bool refresh(LibusbSession& session, std::initializer_list<std::uint16_t> pids);
-    std::size_t size() const { return devices_.size(); }
+    // A fresh enumeration, as the libraries' device count answers: SystemError (and an empty
+    // list) when libusb cannot list the devices.
+    UsbStatus refresh(LibusbSession& session, std::initializer_list<std::uint16_t> pids, std::uint32_t& count);
     // Null for a number beyond the list.
     const Cp210xListing* at(std::uint32_t number) const;
+    // A string of a listed device, as the libraries' product string call answers.
+    UsbStatus text(std::uint32_t number, UsbDeviceString which, std::string& text) const;
 
 private:
     void clear();

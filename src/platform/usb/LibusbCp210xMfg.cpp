@@ -24,32 +24,14 @@ LibusbCp210xMfg::~LibusbCp210xMfg()
 UsbStatus LibusbCp210xMfg::CP210x_GetNumDevices(std::uint32_t& NumDevices)
 {
     std::lock_guard lock(mutex_);
-    NumDevices = 0;
-    if (!devices_.refresh(*session_, { cp210x::VirtualComPid, cp210x::UsbXpressPid }))
-        return usbstatus::SystemError;
-    NumDevices = static_cast<std::uint32_t>(devices_.size());
-    return usbstatus::Success;
+    return devices_.refresh(*session_, { cp210x::VirtualComPid, cp210x::UsbXpressPid }, NumDevices);
 }
 
 UsbStatus LibusbCp210xMfg::CP210x_GetProductString(
     std::uint32_t DeviceNum, std::string& Product, UsbDeviceString Options)
 {
     std::lock_guard lock(mutex_);
-    const Cp210xListing* listing = devices_.at(DeviceNum);
-    if (!listing)
-        return usbstatus::DeviceNotFound;
-    switch (Options) {
-    case UsbDeviceString::SerialNumber:
-        Product = listing->serialNumber;
-        return usbstatus::Success;
-    case UsbDeviceString::Description:
-        Product = listing->product;
-        return usbstatus::Success;
-    case UsbDeviceString::DevicePath:
-        Product = listing->path;
-        return usbstatus::Success;
-    }
-    return usbstatus::InvalidParameter;
+    return devices_.text(DeviceNum, Options, Product);
 }
 
 UsbStatus LibusbCp210xMfg::CP210x_Open(std::uint32_t DeviceNum, UsbHandle& Handle)

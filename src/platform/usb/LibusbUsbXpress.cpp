@@ -100,32 +100,14 @@ std::shared_ptr<LibusbUsbXpress::OpenDevice> LibusbUsbXpress::find(UsbHandle Han
 UsbStatus LibusbUsbXpress::SI_GetNumDevices(std::uint32_t& NumDevices)
 {
     std::lock_guard lock(mutex_);
-    NumDevices = 0;
-    if (!devices_.refresh(*session_, { cp210x::UsbXpressPid }))
-        return usbstatus::SystemError;
-    NumDevices = static_cast<std::uint32_t>(devices_.size());
-    return usbstatus::Success;
+    return devices_.refresh(*session_, { cp210x::UsbXpressPid }, NumDevices);
 }
 
 UsbStatus LibusbUsbXpress::SI_GetProductString(
     std::uint32_t DeviceNum, std::string& DeviceString, UsbDeviceString Options)
 {
     std::lock_guard lock(mutex_);
-    const Cp210xListing* listing = devices_.at(DeviceNum);
-    if (!listing)
-        return usbstatus::DeviceNotFound;
-    switch (Options) {
-    case UsbDeviceString::SerialNumber:
-        DeviceString = listing->serialNumber;
-        return usbstatus::Success;
-    case UsbDeviceString::Description:
-        DeviceString = listing->product;
-        return usbstatus::Success;
-    case UsbDeviceString::DevicePath:
-        DeviceString = listing->path;
-        return usbstatus::Success;
-    }
-    return usbstatus::InvalidParameter;
+    return devices_.text(DeviceNum, Options, DeviceString);
 }
 
 UsbStatus LibusbUsbXpress::SI_Open(std::uint32_t DeviceNum, UsbHandle& Handle)

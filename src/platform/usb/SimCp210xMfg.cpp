@@ -13,81 +13,43 @@ SimCp210xMfg::SimCp210xMfg(SimUsbBus& bus)
     : bus_(bus)
 { }
 
-SimUsbBus::Device* SimCp210xMfg::opened(UsbHandle Handle, UsbStatus& status)
-{
-    const auto it = open_.find(Handle);
-    if (it == open_.end()) {
-        status = usbstatus::InvalidHandle;
-        return nullptr;
-    }
-    SimUsbBus::Device* device = bus_.device(it->second.port);
-    if (!device || device->generation != it->second.generation) {
-        status = usbstatus::DeviceGone;
-        return nullptr;
-    }
-    status = usbstatus::Success;
-    return device;
-}
-
 UsbStatus SimCp210xMfg::CP210x_GetNumDevices(std::uint32_t& NumDevices)
 {
     std::lock_guard lock(bus_.mutex_);
-    listed_.clear();
-    for (int port : bus_.ports({ VirtualComPid, UsbXpressPid }))
-        listed_.push_back({ port, bus_.device(port)->generation });
-    NumDevices = static_cast<std::uint32_t>(listed_.size());
+    NumDevices = devices_.count({ VirtualComPid, UsbXpressPid });
     return usbstatus::Success;
 }
 
 UsbStatus SimCp210xMfg::CP210x_GetProductString(std::uint32_t DeviceNum, std::string& Product, UsbDeviceString Options)
 {
     std::lock_guard lock(bus_.mutex_);
-    if (DeviceNum >= listed_.size())
-        return usbstatus::DeviceNotFound;
-    const SimUsbBus::Device* device = bus_.device(listed_[DeviceNum].port);
-    if (!device || device->generation != listed_[DeviceNum].generation)
-        return usbstatus::DeviceNotFound;
-    switch (Options) {
-    case UsbDeviceString::SerialNumber:
-        Product = device->identity.serialNumber;
-        return usbstatus::Success;
-    case UsbDeviceString::Description:
-        Product = device->identity.product;
-        return usbstatus::Success;
-    case UsbDeviceString::DevicePath:
-        Product = SimUsbBus::pathOf(*device);
-        return usbstatus::Success;
-    }
-    return usbstatus::InvalidParameter;
+    return devices_.listedString(DeviceNum, Options, Product);
 }
 
 UsbStatus SimCp210xMfg::CP210x_Open(std::uint32_t DeviceNum, UsbHandle& Handle)
 {
     std::lock_guard lock(bus_.mutex_);
     Handle = 0;
-    if (DeviceNum >= listed_.size())
-        return usbstatus::DeviceNotFound;
-    const SimUsbBus::Device* device = bus_.device(listed_[DeviceNum].port);
-    if (!device || device->generation != listed_[DeviceNum].generation)
+    const SimUsbBus::Device* device = devices_.listed(DeviceNum);
+    if (!device)
         return usbstatus::DeviceNotFound;
     if (device->openRefusal != usbstatus::Success)
         return device->openRefusal;
-    Handle = nextHandle_++;
-    open_.emplace(Handle, listed_[DeviceNum]);
+    Handle = devices_.open(DeviceNum);
     return usbstatus::Success;
 }
 
 UsbStatus SimCp210xMfg::CP210x_Close(UsbHandle Handle)
 {
     std::lock_guard lock(bus_.mutex_);
-    return open_.erase(Handle) ? usbstatus::Success : usbstatus::InvalidHandle;
+    return devices_.close(Handle) ? usbstatus::Success : usbstatus::InvalidHandle;
 }
 
 template <class Read> UsbStatus SimCp210xMfg::read(UsbHandle Handle, Read readFrom)
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status))
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status))
         readFrom(device->identity);
     return status;
 }
@@ -96,7 +58,7 @@ template <class Change> UsbStatus SimCp210xMfg::write(UsbHandle Handle, Change c
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    SimUsbBus::Device* device = opened(Handle, status);
+    SimUsbBus::Device* device = devices_.opened(Handle, status);
     if (!device)
         return status;
     if (device->identityWritesRefused)
@@ -138,7 +100,7 @@ UsbStatus SimCp210xMfg::readText(
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    SimUsbBus::Device* device = opened(Handle, status);
+    SimUsbBus::Device* device = devices_.opened(Handle, status);
     if (!device)
         return status;
     const SimUsbIdentity& identity = device->written.value_or(device->identity);
@@ -211,9 +173,9 @@ UsbStatus SimCp210xMfg::CP210x_Reset(UsbHandle Handle)
     {
         std::lock_guard lock(bus_.mutex_);
         UsbStatus status;
-        if (!opened(Handle, status))
+        if (!devices_.opened(Handle, status))
             return status;
-        port = open_.at(Handle).port;
+        port = devices_.pluggingOf(Handle).port;
     }
     bus_.resetDevice(port);
     return usbstatus::Success;

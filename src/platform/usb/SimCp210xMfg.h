@@ -39,12 +39,6 @@ public:
     UsbStatus CP210x_Reset(UsbHandle Handle) override;
 
 private:
-    struct Opened {
-        int port;
-        std::uint64_t generation;
-    };
-    // Under the bus's lock: the device of an open handle, or null with the status to return.
-    SimUsbBus::Device* opened(UsbHandle Handle, UsbStatus& status);
     // Reads the identity the device would show now, under the bus's lock.
     template <class Read> UsbStatus read(UsbHandle Handle, Read read);
     // Changes the identity written to the device, under the bus's lock.
@@ -53,9 +47,7 @@ private:
     UsbStatus writeText(UsbHandle Handle, bool serialNumber, const std::string& text, bool ascii);
 
     SimUsbBus& bus_;
-    std::vector<Opened> listed_;
-    std::map<UsbHandle, Opened> open_;
-    UsbHandle nextHandle_ = 1;
+    SimUsbBus::DeviceTable devices_ { bus_ };
 };
 
 } // namespace talvix

@@ -194,13 +194,62 @@ const SimUsbBus::Device* SimUsbBus::device(int port) const
     return it == devices_.end() ? nullptr : &it->second;
 }
 
-std::vector<int> SimUsbBus::ports(std::initializer_list<std::uint16_t> pids) const
+SimUsbBus::Device* SimUsbBus::device(const Plugging& plugging)
 {
-    std::vector<int> found;
-    for (const auto& [port, listed] : devices_)
-        if (listed.identity.vid == 0x10C4 && std::find(pids.begin(), pids.end(), listed.identity.pid) != pids.end())
-            found.push_back(port);
-    return found;
+    Device* found = device(plugging.port);
+    return found && found->generation == plugging.generation ? found : nullptr;
+}
+
+std::uint32_t SimUsbBus::DeviceTable::count(std::initializer_list<std::uint16_t> pids)
+{
+    listed_.clear();
+    for (const auto& [port, present] : bus_.devices_)
+        if (present.identity.vid == 0x10C4 && std::find(pids.begin(), pids.end(), present.identity.pid) != pids.end())
+            listed_.push_back({ port, present.generation });
+    return static_cast<std::uint32_t>(listed_.size());
+}
+
+SimUsbBus::Device* SimUsbBus::DeviceTable::listed(std::uint32_t number)
+{
+    return number < listed_.size() ? bus_.device(listed_[number]) : nullptr;
+}
+
+UsbStatus SimUsbBus::DeviceTable::listedString(std::uint32_t number, UsbDeviceString which, std::string& text)
+{
+    const Device* device = listed(number);
+    if (!device)
+        return usbstatus::DeviceNotFound;
+    switch (which) {
+    case UsbDeviceString::SerialNumber:
+        text = device->identity.serialNumber;
+        return usbstatus::Success;
+    case UsbDeviceString::Description:
+        text = device->identity.product;
+        return usbstatus::Success;
+    case UsbDeviceString::DevicePath:
+        text = pathOf(*device);
+        return usbstatus::Success;
+    }
+    return usbstatus::InvalidParameter;
+}
+
+UsbHandle SimUsbBus::DeviceTable::open(std::uint32_t number)
+{
+    const UsbHandle handle = nextHandle_++;
+    open_.emplace(handle, listed_.at(number));
+    return handle;
+}
+
+SimUsbBus::Device* SimUsbBus::DeviceTable::opened(UsbHandle handle, UsbStatus& status)
+{
+    const auto it = open_.find(handle);
+    if (it == open_.end()) {
+        status = usbstatus::InvalidHandle;
+        return nullptr;
+    }
+    Device* device = bus_.device(it->second);
+    status = device ? usbstatus::Success : usbstatus::DeviceGone;
+    return device;
 }
 
 std::string SimUsbBus::pathOf(const Device& listed)

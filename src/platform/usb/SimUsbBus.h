@@ -95,12 +95,45 @@ private:
         std::uint64_t generation = 0; // which plugging a handle belongs to
     };
     struct Watcher;
+    // A device as one plugging of it: once unplugged and plugged in again it is another.
+    struct Plugging {
+        int port = 0;
+        std::uint64_t generation = 0;
+    };
+
+    // A library's view of the bus, used under mutex_: the numbering of its last count and its
+    // open handles, each naming the plugging it saw.
+    class DeviceTable {
+    public:
+        explicit DeviceTable(SimUsbBus& bus)
+            : bus_(bus)
+        { }
+        // Numbers the present devices of vendor 0x10C4 with one of pids, in port order.
+        std::uint32_t count(std::initializer_list<std::uint16_t> pids);
+        // The device numbered so at the last count, if that plugging is still in, or null.
+        Device* listed(std::uint32_t number);
+        // A string of a listed device; DeviceNotFound when it is gone.
+        UsbStatus listedString(std::uint32_t number, UsbDeviceString which, std::string& text);
+        // A new handle for the listed device number.
+        UsbHandle open(std::uint32_t number);
+        // The device of an open handle, or null with InvalidHandle or DeviceGone in status.
+        Device* opened(UsbHandle handle, UsbStatus& status);
+        // The plugging an open handle names.
+        Plugging pluggingOf(UsbHandle handle) const { return open_.at(handle); }
+        bool close(UsbHandle handle) { return open_.erase(handle) > 0; }
+
+    private:
+        SimUsbBus& bus_;
+        std::vector<Plugging> listed_;
+        std::map<UsbHandle, Plugging> open_;
+        UsbHandle nextHandle_ = 1;
+    };
 
     // Under mutex_: the device in port, present, or null.
     Device* device(int port);
     const Device* device(int port) const;
-    // Under mutex_: the ports of the present devices of vendor 0x10C4 with one of pids, in order.
-    std::vector<int> ports(std::initializer_list<std::uint16_t> pids) const;
+    // Under mutex_: the device of that plugging while it is still in, or null.
+    Device* device(const Plugging& plugging);
     void announce(DeviceChange change);
     void connectTerminal(sim::SimTerminal& terminal, int port, std::uint64_t generation);
     // The device is unplugged and plugged in again with its written identity.

@@ -12,62 +12,25 @@ SimUsbXpress::SimUsbXpress(SimUsbBus& bus)
     : bus_(bus)
 { }
 
-SimUsbBus::Device* SimUsbXpress::opened(UsbHandle Handle, UsbStatus& status)
-{
-    const auto it = open_.find(Handle);
-    if (it == open_.end()) {
-        status = usbstatus::InvalidHandle;
-        return nullptr;
-    }
-    SimUsbBus::Device* device = bus_.device(it->second.port);
-    if (!device || device->generation != it->second.generation) {
-        status = usbstatus::DeviceGone;
-        return nullptr;
-    }
-    status = usbstatus::Success;
-    return device;
-}
-
 UsbStatus SimUsbXpress::SI_GetNumDevices(std::uint32_t& NumDevices)
 {
     std::lock_guard lock(bus_.mutex_);
-    listed_.clear();
-    for (int port : bus_.ports({ UsbXpressPid }))
-        listed_.push_back({ port, bus_.device(port)->generation });
-    NumDevices = static_cast<std::uint32_t>(listed_.size());
+    NumDevices = devices_.count({ UsbXpressPid });
     return usbstatus::Success;
 }
 
 UsbStatus SimUsbXpress::SI_GetProductString(std::uint32_t DeviceNum, std::string& DeviceString, UsbDeviceString Options)
 {
     std::lock_guard lock(bus_.mutex_);
-    if (DeviceNum >= listed_.size())
-        return usbstatus::DeviceNotFound;
-    const SimUsbBus::Device* device = bus_.device(listed_[DeviceNum].port);
-    if (!device || device->generation != listed_[DeviceNum].generation)
-        return usbstatus::DeviceNotFound;
-    switch (Options) {
-    case UsbDeviceString::SerialNumber:
-        DeviceString = device->identity.serialNumber;
-        return usbstatus::Success;
-    case UsbDeviceString::Description:
-        DeviceString = device->identity.product;
-        return usbstatus::Success;
-    case UsbDeviceString::DevicePath:
-        DeviceString = SimUsbBus::pathOf(*device);
-        return usbstatus::Success;
-    }
-    return usbstatus::InvalidParameter;
+    return devices_.listedString(DeviceNum, Options, DeviceString);
 }
 
 UsbStatus SimUsbXpress::SI_Open(std::uint32_t DeviceNum, UsbHandle& Handle)
 {
     std::lock_guard lock(bus_.mutex_);
     Handle = 0;
-    if (DeviceNum >= listed_.size())
-        return usbstatus::DeviceNotFound;
-    SimUsbBus::Device* device = bus_.device(listed_[DeviceNum].port);
-    if (!device || device->generation != listed_[DeviceNum].generation)
+    SimUsbBus::Device* device = devices_.listed(DeviceNum);
+    if (!device)
         return usbstatus::DeviceNotFound;
     if (device->openRefusal != usbstatus::Success)
         return device->openRefusal;
@@ -77,8 +40,7 @@ UsbStatus SimUsbXpress::SI_Open(std::uint32_t DeviceNum, UsbHandle& Handle)
     device->line.enabled = true;
     device->line.dtr = device->line.rts = true;
     device->received.clear();
-    Handle = nextHandle_++;
-    open_.emplace(Handle, listed_[DeviceNum]);
+    Handle = devices_.open(DeviceNum);
     return usbstatus::Success;
 }
 
@@ -86,12 +48,12 @@ UsbStatus SimUsbXpress::SI_Close(UsbHandle Handle)
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status)) {
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status)) {
         device->xpressOpen = false;
         device->line.enabled = false;
         device->notify = {};
     }
-    return open_.erase(Handle) ? usbstatus::Success : usbstatus::InvalidHandle;
+    return devices_.close(Handle) ? usbstatus::Success : usbstatus::InvalidHandle;
 }
 
 UsbStatus SimUsbXpress::SI_Read(
@@ -101,7 +63,7 @@ UsbStatus SimUsbXpress::SI_Read(
     BytesReturned = 0;
     Buffer.clear();
     UsbStatus status;
-    SimUsbBus::Device* device = opened(Handle, status);
+    SimUsbBus::Device* device = devices_.opened(Handle, status);
     if (!device)
         return status;
     if (device->received.empty())
@@ -115,23 +77,22 @@ UsbStatus SimUsbXpress::SI_Read(
 UsbStatus SimUsbXpress::SI_Write(UsbHandle Handle, std::string_view Buffer, std::uint32_t& BytesWritten)
 {
     BytesWritten = 0;
-    Opened target {};
+    SimUsbBus::Plugging target;
     {
         std::lock_guard lock(bus_.mutex_);
         UsbStatus status;
-        if (!opened(Handle, status))
+        if (!devices_.opened(Handle, status))
             return status;
         if (writeFailure_ != usbstatus::Success)
             return writeFailure_;
-        target = open_.at(Handle);
+        target = devices_.pluggingOf(Handle);
     }
     // The terminal lives on the loop thread; it gets the bytes there, if its device is still in.
     bus_.loop_.post([bus = &bus_, target, bytes = std::string(Buffer)] {
         sim::SimTerminal* terminal = nullptr;
         {
             std::lock_guard lock(bus->mutex_);
-            const SimUsbBus::Device* device = bus->device(target.port);
-            if (device && device->generation == target.generation)
+            if (const SimUsbBus::Device* device = bus->device(target))
                 terminal = device->terminal;
         }
         if (terminal)
@@ -145,7 +106,7 @@ UsbStatus SimUsbXpress::SI_FlushBuffers(UsbHandle Handle, bool, bool FlushReceiv
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    SimUsbBus::Device* device = opened(Handle, status);
+    SimUsbBus::Device* device = devices_.opened(Handle, status);
     if (!device)
         return status;
     ++device->line.purges;
@@ -165,7 +126,7 @@ UsbStatus SimUsbXpress::SI_CheckRXQueue(UsbHandle Handle, std::uint32_t& NumByte
     NumBytesInQueue = 0;
     QueueStatus = usbqueue::Empty;
     UsbStatus status;
-    SimUsbBus::Device* device = opened(Handle, status);
+    SimUsbBus::Device* device = devices_.opened(Handle, status);
     if (!device)
         return status;
     NumBytesInQueue = static_cast<std::uint32_t>(device->received.size());
@@ -177,7 +138,7 @@ UsbStatus SimUsbXpress::SI_SetBaudRate(UsbHandle Handle, std::uint32_t BaudRate)
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status))
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status))
         device->line.baud = BaudRate;
     return status;
 }
@@ -186,7 +147,7 @@ UsbStatus SimUsbXpress::SI_SetLineControl(UsbHandle Handle, std::uint16_t LineCo
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status))
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status))
         device->line.lineControl = LineControl;
     return status;
 }
@@ -196,7 +157,7 @@ UsbStatus SimUsbXpress::SI_SetFlowControl(UsbHandle Handle, UsbLineMode, UsbLine
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status)) {
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status)) {
         device->line.rts = RTS_MaskCode == UsbLineMode::HeldActive;
         device->line.dtr = DTR_MaskCode == UsbLineMode::HeldActive;
         device->line.xonXoff = FlowXonXoff;
@@ -208,7 +169,7 @@ void SimUsbXpress::setArrivalNotifier(UsbHandle Handle, std::function<void()> no
 {
     std::lock_guard lock(bus_.mutex_);
     UsbStatus status;
-    if (SimUsbBus::Device* device = opened(Handle, status))
+    if (SimUsbBus::Device* device = devices_.opened(Handle, status))
         device->notify = std::move(notify);
 }
 

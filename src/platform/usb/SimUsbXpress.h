@@ -38,17 +38,8 @@ public:
     void setWriteFailure(UsbStatus status) { writeFailure_ = status; }
 
 private:
-    struct Opened {
-        int port;
-        std::uint64_t generation;
-    };
-    // Under the bus's lock: the device of an open handle, or null with the status to return.
-    SimUsbBus::Device* opened(UsbHandle Handle, UsbStatus& status);
-
     SimUsbBus& bus_;
-    std::vector<Opened> listed_;
-    std::map<UsbHandle, Opened> open_;
-    UsbHandle nextHandle_ = 1;
+    SimUsbBus::DeviceTable devices_ { bus_ };
     std::atomic<UsbStatus> writeFailure_ { usbstatus::Success };
 };
 
