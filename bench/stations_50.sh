@@ -23,6 +23,8 @@
 #   stamped with $EPOCHREALTIME by the reader of its output as it arrives; the time is that of
 #   the first "mode online" line of the last station (goal: < 3.5 s; the protocol itself needs
 #   the evaluation of the third poll, about 2.4 s after the connection).
+# - Time from SIGTERM to the exit of talvix5 (all stations closed at the same time, the log
+#   written), as this script waits for it (goal: < 2 s, whatever the number of stations).
 # The run lasts SECONDS from the start of talvix5; then SIGTERM closes the stations in order
 # and talvix5 must exit with 0.
 #
@@ -200,6 +202,7 @@ end_at=$(micros "$EPOCHREALTIME")
 kill -TERM "$talvix_pid"
 talvix_pid=
 wait "$time_pid" || true
+stopped_at=$(micros "$EPOCHREALTIME")
 time_pid=
 kill -TERM "$termsim_pid" 2>/dev/null && wait "$termsim_pid" 2>/dev/null || true
 termsim_pid=
@@ -220,6 +223,7 @@ echo "$program: $stations $transport stations, $stations simulated terminals ($r
 echo "  stations online: $online_count / $stations, files stored: $files, talvix5 exit status: ${status:-?}"
 awk -v user="$user" -v sys="$sys" -v wall="$wall" -v rss="$rss_kb" -v start="$start" \
     -v online="$(micros "$(cat "$work/online" 2>/dev/null || echo 0)")" -v online_at="${online_at:-0}" \
+    -v stopped_at="$stopped_at" -v stations="$stations" \
     -v online_ticks="${online_ticks:-0}" -v end_at="$end_at" -v end_ticks="$end_ticks" -v hz="$hz" \
     -v cpu_goal="$cpu_goal" -v memory_goal="$memory_goal" 'BEGIN {
     verdict = "goal met"; missed = "GOAL MISSED"
@@ -236,6 +240,9 @@ awk -v user="$user" -v sys="$sys" -v wall="$wall" -v rss="$rss_kb" -v start="$st
     for (i = 1; i <= n; ++i) secs = secs * 60 + w[i]
     printf "  whole process (time -v): %5.2f %% of one core  (user %.2f s + sys %.2f s in %.2f s, %.2f s of it closing the stations)\n",
         100 * (user + sys) / secs, user, sys, secs, secs - run
+    stop = (stopped_at - end_at) / 1e6
+    printf "  SIGTERM to exit:        %6.2f s  (settings saved, %d stations closed, the log written)                goal < 2 s: %s\n",
+        stop, stations, stop < 2 ? verdict : missed
     mb = rss / 1024
     printf "  peak memory (max RSS):  %6.1f MB  (%d kB)                                                       goal < %d MB: %s\n",
         mb, rss, memory_goal, mb < memory_goal ? verdict : missed

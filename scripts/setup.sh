@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests, the demo and the benchmarks need, with apt-get. Does nothing
-# when all is there.
+# when all is there. With --packaging also what scripts/package.sh needs to make and check the
+# Debian packages.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   umockdev libumockdev-dev
   time
 )
+if [ "${1:-}" = --packaging ]; then
+  packages+=(dpkg-dev file scdoc librsvg2-bin desktop-file-utils appstream systemd lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

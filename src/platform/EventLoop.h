@@ -59,6 +59,14 @@ public:
     virtual LocalDateTime localNow() const = 0;
 
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTimeout) = 0;
+    // A timer for periodic work that need not be exact to the millisecond (a station's tick):
+    // the loop may put its expiries on a grid (AlignedTimers), each at most one grid step later
+    // than asked, so that many such timers fire together and wake the loop once. By default it
+    // is an ordinary timer.
+    virtual std::unique_ptr<Timer> createTickTimer(std::function<void()> onTimeout)
+    {
+        return createTimer(std::move(onTimeout));
+    }
     virtual std::unique_ptr<FdWatch> watchFd(int fd, FdEvent event, std::function<void()> onReady) = 0;
 
     // Thread-safe: runs fn on the loop thread soon.

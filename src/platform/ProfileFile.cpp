@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Windows1252.h"
@@ -142,8 +143,11 @@ ProfileWriteError::ProfileWriteError(const std::string& path)
     , path_(path)
 { }
 
-// The file as last read. Lookups scan the text once, line by line, without copying it, so a
-// lookup costs one pass over the file however large the section is.
+// The file as last read. The first lookup scans the text once, line by line, without copying it;
+// a further lookup in the same content indexes it in one such pass (views into the text, nothing
+// copied) and from then on costs a hash lookup however large the file is. So a program that looks
+// up one value pays one pass, and one that reads every value of hundreds of sections does not scan
+// the whole file for each.
 struct ProfileFile::Content {
     bool present = false;
     std::string raw; // the bytes the file held
@@ -175,6 +179,13 @@ struct ProfileFile::Content {
 
     std::optional<std::string_view> findValue(std::string_view section, std::string_view key) const
     {
+        if (const Sections* sections = index()) {
+            const auto found = sections->find(section);
+            if (found == sections->end())
+                return std::nullopt;
+            const auto value = found->second.find(key);
+            return value == found->second.end() ? std::nullopt : std::optional(value->second);
+        }
         std::optional<std::string_view> value;
         forEachLineOfSection(text(), section, [&](const LineView& line) {
             if (line.kind == LineKind::Key && equalsNoCase(line.name, key))
@@ -186,6 +197,8 @@ struct ProfileFile::Content {
 
     bool hasSection(std::string_view section) const
     {
+        if (const Sections* sections = index())
+            return sections->contains(section);
         bool found = false;
         forEachLine(text(), [&](std::string_view lineText) {
             const LineView line = classify(lineText);
@@ -194,6 +207,48 @@ struct ProfileFile::Content {
         });
         return found;
     }
+
+private:
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view s) const
+        {
+            std::size_t hash = 14695981039346656037u; // FNV-1a
+            for (char c : s)
+                hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211u;
+            return hash;
+        }
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const { return equalsNoCase(a, b); }
+    };
+    // Section name -> key -> value, names without regard to ASCII case; only the first section
+    // of a name and the first of two equal keys in it count, as in the scan. Keys before the
+    // first section belong to none.
+    using Keys = std::unordered_map<std::string_view, std::string_view, NoCaseHash, NoCaseEqual>;
+    using Sections = std::unordered_map<std::string_view, Keys, NoCaseHash, NoCaseEqual>;
+
+    // Null for the first lookup, which scans; the index from the second on.
+    const Sections* index() const
+    {
+        if (!index_ && lookups_++ > 0) {
+            index_.emplace();
+            Keys* current = nullptr;
+            forEachLine(text(), [&](std::string_view lineText) {
+                const LineView line = classify(lineText);
+                if (line.kind == LineKind::Section) {
+                    const auto [it, added] = index_->try_emplace(line.name);
+                    current = added ? &it->second : nullptr;
+                } else if (line.kind == LineKind::Key && current) {
+                    current->try_emplace(line.name, line.value);
+                }
+                return true;
+            });
+        }
+        return index_ ? &*index_ : nullptr;
+    }
+
+    mutable std::optional<Sections> index_;
+    mutable int lookups_ = 0;
 };
 
 // The file as lines that a write changes, and back to bytes in the file's own encoding.

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +61,14 @@ int copyToNewFile(const std::string& source, const std::string& target)
     if (error != 0)
         ::unlink(target.c_str());
     return error;
+}
+
+// Creates a folder and its parents; returns 0 or the errno of the failure.
+int makeFolders(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error.value();
 }
 
 } // namespace
@@ -119,6 +130,57 @@ SettingsFileResult FindOrCreateSettingsFile(const std::string& iniDatei)
     if (error != 0)
         return {SettingsFileStatus::CopyFailed, systemErrorText(error)};
     return {SettingsFileStatus::CopiedFromDefaults, {}};
+}
+
+std::string FactoryFolder(const std::string& progPath)
+{
+    if (progPath.empty())
+        return {};
+    const std::string folder = GetCorrectPath(progPath) + "../share/talvix5/";
+    return isFile(folder + ApplicationTitle + ".def") ? folder : std::string {};
+}
+
+std::string LocaleLanguage()
+{
+    std::string locale;
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    if (locale.size() < 2 || locale == "POSIX" || !std::isalpha(static_cast<unsigned char>(locale[0]))
+        || !std::isalpha(static_cast<unsigned char>(locale[1]))
+        || (locale.size() > 2 && std::isalpha(static_cast<unsigned char>(locale[2]))))
+        return {};
+    return locale.substr(0, 2);
+}
+
+std::string SeedFromFactory(
+    const ProgramFolders& folders, bool settingsNamed, const std::string& factoryFolder, const std::string& language)
+{
+    if (factoryFolder.empty() || settingsNamed)
+        return {};
+    const std::string title = ApplicationTitle;
+    if (!isFile(folders.IniDatei) && !isFile(DefaultsFileFor(folders.IniDatei))) {
+        for (const std::string& folder : { folders.SettingsPath, folders.DataPath, folders.LogPath })
+            if (const int error = makeFolders(folder))
+                return folder + ": " + systemErrorText(error);
+        const int error = copyToNewFile(factoryFolder + title + ".def", folders.IniDatei);
+        if (error != 0 && error != EEXIST)
+            return folders.IniDatei + ": " + systemErrorText(error);
+    }
+    if (isFile(folders.LanguageFile) || !isFile(folders.IniDatei))
+        return {};
+    // A language folder holds the translation of its language; the top one is the default.
+    std::string languageFile = factoryFolder + title + ".lng";
+    if (!language.empty() && isFile(factoryFolder + language + "/" + title + ".lng"))
+        languageFile = factoryFolder + language + "/" + title + ".lng";
+    const int error = copyToNewFile(languageFile, folders.LanguageFile);
+    if (error != 0 && error != EEXIST)
+        return folders.LanguageFile + ": " + systemErrorText(error);
+    return {};
 }
 
 } // namespace talvix

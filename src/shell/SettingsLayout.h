@@ -9,6 +9,15 @@
 // None of these folders is created here. The settings file is the first command-line argument
 // when one is given, else SettingsPath + T.ini; when it is missing, the ".def" file of the same
 // name is copied to it (never over an existing file).
+//
+// An installed program also ships factory files ("Talvix5.def", the language files, "Release.txt")
+// in its factory folder, "../share/talvix5/" from the program's folder (/usr/share/talvix5/ for
+// /usr/bin/talvix5; relative, so an unpacked package works wherever it lies). A program run from
+// its build folder has none, and nothing changes for it. When the default settings file and its
+// ".def" are both missing, the settings file is made from the factory "Talvix5.def" (its folders
+// created as an installer would), and a settings folder without a language file gets the factory
+// one of the user's language (the factory default otherwise), so the translator's editor can write
+// into it. A settings file named on the command line is never made from the factory files.
 
 #include <string>
 
@@ -53,5 +62,19 @@ struct SettingsFileResult {
 };
 
 SettingsFileResult FindOrCreateSettingsFile(const std::string& iniDatei);
+
+// The factory folder of a program in progPath, with trailing separator, when it holds
+// "Talvix5.def"; empty otherwise.
+std::string FactoryFolder(const std::string& progPath);
+
+// The two-letter language of the user's locale (LC_ALL, else LC_MESSAGES, else LANG): "en" for
+// "en_GB.UTF-8"; empty for none, "C" or "POSIX".
+std::string LocaleLanguage();
+
+// Makes the missing default settings from the factory folder as described above; does nothing
+// when factoryFolder is empty or a settings file was named. Returns the system's error text of a
+// failure (the start goes on and finds what there is), else empty.
+std::string SeedFromFactory(
+    const ProgramFolders& folders, bool settingsNamed, const std::string& factoryFolder, const std::string& language);
 
 } // namespace talvix

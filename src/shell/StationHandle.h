@@ -7,17 +7,25 @@
 // section "STATION" + ChildNo; a USB station carries the negative number it was created with as
 // both ChildNo and StationsNr and shares the section "USB".
 //
-// Lifetime: the main window owns each handle. It calls Close() when the station is to end (the
-// station stops its own work at once: timer, port, its log line) and destroys the handle later,
-// from the event loop, because Close() may have been reached from inside one of the station's
-// own commands ("Delete Serial Port").
+// Lifetime: the main window owns each handle. Closing comes in two halves, so that many stations
+// can close at the same time: BeginClose() stops the station's work at once (timers, port
+// events) and starts closing its port, whose pauses run on the event loop; once ClosingDone()
+// (at the latest StationClosingLimit later), EndClose() writes the station's closing log line and
+// lets its window go. The main window destroys the handle later, from the event loop, because the
+// close may have been reached from inside one of the station's own commands ("Delete Serial
+// Port").
 
 #include <memory>
 #include <string>
 
+#include "platform/EventLoop.h"
 #include "platform/ProfileFile.h"
 
 namespace talvix {
+
+// The longest a station's closing takes (a serial line's drain and the pauses around the
+// port's close); the main window waits no longer.
+inline constexpr Millis StationClosingLimit { 6000 };
 
 class TMainForm;
 
@@ -69,7 +77,9 @@ public:
     // "STATION #" + number, or "STATION USB-Port" for a USB station.
     virtual void SetStationTitle(int number) = 0;
 
-    virtual void Close() = 0;
+    virtual void BeginClose() = 0;
+    virtual bool ClosingDone() const = 0;
+    virtual void EndClose() = 0;
 };
 
 // Creates station windows owned by the main window (the owner a station is created with).

@@ -35,9 +35,36 @@ void StationWindows::close(const StationHandle& station)
     std::unique_ptr<StationHandle> closing = takeOut(station);
     if (!closing)
         return;
-    // Out of the list before Close(), so a close reached again from inside it finds nothing.
-    closing->Close();
-    retired_->push_back(std::move(closing));
+    std::vector<std::unique_ptr<StationHandle>> one;
+    one.push_back(std::move(closing));
+    closeTogether(std::move(one));
+}
+
+void StationWindows::closeAll()
+{
+    while (!order_.empty()) {
+        std::vector<std::unique_ptr<StationHandle>> closing;
+        for (StationHandle* station : std::vector<StationHandle*>(order_))
+            closing.push_back(takeOut(*station));
+        closeTogether(std::move(closing));
+    }
+}
+
+void StationWindows::closeTogether(std::vector<std::unique_ptr<StationHandle>> closing)
+{
+    // Out of the list before closing, so a close reached again from inside it finds nothing.
+    for (const auto& station : closing)
+        station->BeginClose();
+    loop_.serveUntil(
+        [&closing] {
+            return std::all_of(
+                closing.begin(), closing.end(), [](const auto& station) { return station->ClosingDone(); });
+        },
+        StationClosingLimit);
+    for (auto& station : closing) {
+        station->EndClose();
+        retired_->push_back(std::move(station));
+    }
     loop_.post([retired = std::weak_ptr<Retired>(retired_)] {
         if (const auto waiting = retired.lock()) {
             Retired done;

@@ -24,6 +24,10 @@ bool TMainForm::FormCreate()
 {
     FirstShow_ = true;
     const ProgramFolders folders = ResolveProgramFolders(progPath_, settingsArgument_);
+    const std::string seedFailure
+        = SeedFromFactory(folders, !settingsArgument_.empty(), FactoryFolder(progPath_), LocaleLanguage());
+    if (!seedFailure.empty())
+        services_.messages.ShowMessage(seedFailure);
     const SettingsFileResult found = FindOrCreateSettingsFile(folders.IniDatei);
     if (found.status == SettingsFileStatus::NotFound) {
         services_.messages.ShowMessage(found.message);
@@ -107,8 +111,7 @@ void TMainForm::FormClose()
         settings_->Modify = order[i]->ChildModify(ini, static_cast<int>(i) + 1);
     if (settings_->Modify)
         reportSaveError(settings_->SaveForm([this] { return CheckPassword(); }));
-    while (!stations_.empty())
-        stations_.close(*stations_.inWindowOrder().front());
+    stations_.closeAll();
     UsbDevice_.reset();
     Timer1_.reset();
     log_.shutdown();

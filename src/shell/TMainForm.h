@@ -68,8 +68,9 @@ public:
     // Every showing; the first loads the layout and the stations and starts the USB watcher.
     void FormShow();
     // End (called once): asks the stations for changes, saves behind the password when anything
-    // changed, closes every station in window order, stops the watcher, writes "close Talvix"
-    // and waits until the log is on disk.
+    // changed, closes every station (all at the same time, each begun and ended in window order),
+    // stops the watcher, writes "close Talvix" once all have closed and waits until the log is on
+    // disk.
     void FormClose();
 
     // Offered to the stations.

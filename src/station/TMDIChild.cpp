@@ -12,9 +12,10 @@ TMDIChild::TMDIChild(
     , dialogs_(dialogs)
     , Naming(Settings, namingStation_, host.ProgPath())
 {
-    Timer1 = loop_.createTimer([this] { Timer1Timer(); });
+    // Both on the loop's grid: hundreds of stations then tick together instead of one by one.
+    Timer1 = loop_.createTickTimer([this] { Timer1Timer(); });
     Timer1->setInterval(Timer1Interval);
-    WsReconnectTimer = loop_.createTimer([this] { WsReconnectTimerTimer(); });
+    WsReconnectTimer = loop_.createTickTimer([this] { WsReconnectTimerTimer(); });
     WsReconnectTimer->setInterval(WsReconnectInterval);
 
     ComPort = TdmPort::NewCreate(backends, USBId);

@@ -3,14 +3,12 @@
 namespace talvix {
 
 TMDIChildStation::TMDIChildStation(TMainForm& owner, const StationServices& services)
-    : loop_(services.loop)
-    , host_(owner, *this, services)
+    : host_(owner, *this, services)
     , child_(std::make_unique<TMDIChild>(services.loop, host_, services.messages, services.backends))
 { }
 
 TMDIChildStation::TMDIChildStation(TMainForm& owner, const StationServices& services, int no, const std::string& ID)
-    : loop_(services.loop)
-    , host_(owner, *this, services)
+    : host_(owner, *this, services)
     , child_(TMDIChild::CreateUSB(services.loop, host_, services.messages, services.backends, no, ID))
 { }
 
@@ -47,13 +45,15 @@ void TMDIChildStation::placeFrame()
         frame_->MoveTo(child_->Settings.Left, child_->Settings.Top);
 }
 
-void TMDIChildStation::Close()
+void TMDIChildStation::BeginClose()
 {
-    TMDIChild& child = *child_;
-    if (!child.FormCloseQuery())
-        child.FormCloseQuery();
-    loop_.serveUntil([&child] { return child.CanClose; }, MaxClosingTime);
-    child.FormClose();
+    if (!child_->FormCloseQuery())
+        child_->FormCloseQuery();
+}
+
+void TMDIChildStation::EndClose()
+{
+    child_->FormClose();
     frame_.reset();
 }
 

@@ -3,10 +3,10 @@
 // main window creates its stations with.
 //
 // The adapter owns its engine and is the engine's StationHost: texts, log, password, saving and
-// removing reach the one main window that owns the station. Close() always ends the station,
-// because the main window has already taken it out of its list: an open options page is
-// confirmed first (as the engine's own close query asks), then the engine's closing runs with
-// the loop served until the port is closed, and the closing log line is written; then its window
+// removing reach the one main window that owns the station. Closing always ends the station,
+// because the main window has already taken it out of its list: BeginClose confirms an open
+// options page first (as the engine's own close query asks) and starts the engine's closing,
+// which is done when its port is closed; EndClose writes the closing log line, then its window
 // (when it has one) goes.
 
 #include <memory>
@@ -38,8 +38,8 @@ struct StationServices {
 // The station window's client area; the window is never resized.
 inline constexpr int StationWindowWidth = 310;
 inline constexpr int StationWindowHeight = 192;
-// Closing serves the loop at most this long: the drain limit and both pauses, with room.
-inline constexpr Millis MaxClosingTime = CloseDrainLimit + 3 * ClosePause;
+// The main window waits for a closing station this long: the drain limit and both pauses, with room.
+static_assert(CloseDrainLimit + 3 * ClosePause <= StationClosingLimit);
 
 class TMDIChildStation final : public StationHandle {
 public:
@@ -77,7 +77,9 @@ public:
     void DecChildNo(int DeleteChildNo) override { child_->DecChildNo(DeleteChildNo); }
     void SetStationTitle(int number) override { child_->SetStationTitle(number); }
 
-    void Close() override;
+    void BeginClose() override;
+    bool ClosingDone() const override { return child_->CanClose; }
+    void EndClose() override;
 
 private:
     void placeFrame();
@@ -121,7 +123,6 @@ private:
         StationActivity* activity_;
     };
 
-    EventLoop& loop_;
     Host host_;
     std::unique_ptr<TMDIChild> child_;
     // After the engine, so the window goes first: it watches the engine, never the reverse.

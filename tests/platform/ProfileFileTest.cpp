@@ -50,7 +50,10 @@ TEST_P(ProfileReadTest, ReadsLikeThePrivateProfileFunctions)
     TempDir dir;
     WriteFile(dir / "t.ini", kSample);
     ProfileFile ini(dir / "t.ini");
+    // The first read of a content scans it, the later ones look it up in an index: both alike.
     EXPECT_EQ(ini.readString(GetParam().section, GetParam().key, "<default>"), GetParam().expected);
+    EXPECT_EQ(ini.readString(GetParam().section, GetParam().key, "<default>"), GetParam().expected);
+    EXPECT_EQ(ini.sectionExists(GetParam().section), std::string_view(GetParam().section) != "Missing");
 }
 
 INSTANTIATE_TEST_SUITE_P(

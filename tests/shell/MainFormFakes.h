@@ -101,11 +101,9 @@ public:
     {
         s_->title = s_->usb ? "STATION USB-Port" : "STATION #" + std::to_string(number);
     }
-    void Close() override
-    {
-        s_->closed = true;
-        journal_.push_back("close " + s_->label);
-    }
+    void BeginClose() override { journal_.push_back("close " + s_->label); }
+    bool ClosingDone() const override { return true; }
+    void EndClose() override { s_->closed = true; }
 
 private:
     void load(const ProfileFile& IFile, const std::string& section)

@@ -137,3 +137,107 @@ TEST(SettingsFile, ExecutableFolderIsTheFolderOfTheRunningProgram)
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(FileExists(folder + std::filesystem::path(program_invocation_name).filename().string()));
 }
+
+namespace {
+
+// An installed program: root/usr/bin/ with its factory folder root/usr/share/talvix5/.
+class FactoryTest : public FoldersTest {
+protected:
+    FactoryTest()
+    {
+        std::filesystem::create_directories(root / "usr/bin");
+        WriteFile(root / "usr/share/talvix5/Talvix5.def", "[MainWnd]\r\nVersion=500\r\n");
+        WriteFile(root / "usr/share/talvix5/Talvix5.lng", "[Deutsch]\r\n");
+        WriteFile(root / "usr/share/talvix5/en/Talvix5.lng", "[English]\r\n");
+    }
+    std::string factory() const { return FactoryFolder(root / "usr/bin"); }
+    ProgramFolders folders = ResolveProgramFolders(root / "usr/bin/", "");
+};
+
+} // namespace
+
+TEST_F(FactoryTest, TheFactoryFolderLiesBesideTheProgramsFolderAndMustHoldTheDefaults)
+{
+    EXPECT_EQ(factory(), root / "usr/bin/../share/talvix5/");
+    std::filesystem::remove(root / "usr/share/talvix5/Talvix5.def");
+    EXPECT_EQ(factory(), "");
+    EXPECT_EQ(FactoryFolder(""), "");
+}
+
+TEST_F(FactoryTest, AFirstStartGetsTheFactorySettingsItsFoldersAndTheLanguageOfTheUser)
+{
+    EXPECT_EQ(SeedFromFactory(folders, false, factory(), "en"), "");
+    EXPECT_EQ(ReadFile(folders.IniDatei), "[MainWnd]\r\nVersion=500\r\n");
+    EXPECT_EQ(ReadFile(folders.LanguageFile), "[English]\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folders.DataPath));
+    EXPECT_TRUE(std::filesystem::is_directory(folders.LogPath));
+    EXPECT_EQ(FindOrCreateSettingsFile(folders.IniDatei).status, SettingsFileStatus::Present);
+}
+
+TEST_F(FactoryTest, WhatTheUserHasIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* language;
+        std::vector<const char*> before; // below the settings folder, each with "mine"
+        const char* ini; // afterwards; nullptr: still missing
+        const char* lng;
+    };
+    const std::vector<Case> cases {
+        { "no translation of that language: the default", "fr", {}, "[MainWnd]\r\nVersion=500\r\n", "[Deutsch]\r\n" },
+        { "own settings get the language file", "", { "Talvix5.ini" }, "mine", "[Deutsch]\r\n" },
+        { "own language file", "en", { "Talvix5.lng" }, "[MainWnd]\r\nVersion=500\r\n", "mine" },
+        { "a .def beside the settings file is the one copied", "en", { "Talvix5.def" }, nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(xdg());
+        for (const char* file : c.before)
+            WriteFile(folders.SettingsPath + file, "mine");
+        EXPECT_EQ(SeedFromFactory(folders, false, factory(), c.language), "");
+        EXPECT_EQ(FileExists(folders.IniDatei) ? ReadFile(folders.IniDatei) : "(none)", c.ini ? c.ini : "(none)");
+        EXPECT_EQ(
+            FileExists(folders.LanguageFile) ? ReadFile(folders.LanguageFile) : "(none)", c.lng ? c.lng : "(none)");
+    }
+}
+
+TEST_F(FactoryTest, NothingIsMadeForANamedSettingsFileOrWithoutFactoryFolder)
+{
+    const ProgramFolders named = ResolveProgramFolders(root / "usr/bin/", root / "site.ini");
+    EXPECT_EQ(SeedFromFactory(named, true, factory(), "en"), "");
+    EXPECT_EQ(SeedFromFactory(folders, false, "", "en"), "");
+    EXPECT_FALSE(std::filesystem::exists(root / "site.ini"));
+    EXPECT_FALSE(std::filesystem::exists(xdg()));
+}
+
+TEST_F(FactoryTest, AFolderThatCannotBeMadeIsReported)
+{
+    WriteFile(root / "xdg/Talvix5", "a file where the program data folder belongs");
+    const std::string failure = SeedFromFactory(folders, false, factory(), "");
+    EXPECT_NE(failure.find(folders.SettingsPath), std::string::npos) << failure;
+    EXPECT_FALSE(FileExists(folders.IniDatei));
+}
+
+TEST(SettingsFile, LocaleLanguageIsTheFirstSetLocalesTwoLetters)
+{
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* language;
+    };
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        saved.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+    for (const Case& c : std::vector<Case> { { "", "", "en_GB.UTF-8", "en" }, { "", "de_AT", "en_GB", "de" },
+             { "fr_FR@euro", "de_AT", "en_GB", "fr" }, { "C", "de_AT", "", "" }, { "", "", "POSIX", "" },
+             { "", "", "C.UTF-8", "" }, { "", "", "", "" }, { "", "", "eng", "" } }) {
+        SCOPED_TRACE(std::string(c.all) + "|" + c.messages + "|" + c.lang);
+        ::setenv("LC_ALL", c.all, 1);
+        ::setenv("LC_MESSAGES", c.messages, 1);
+        ::setenv("LANG", c.lang, 1);
+        EXPECT_EQ(LocaleLanguage(), c.language);
+    }
+    for (const auto& [name, value] : saved)
+        ::setenv(name, value.c_str(), 1);
+}

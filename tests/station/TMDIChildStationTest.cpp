@@ -206,6 +206,27 @@ TEST_F(StationWindowsTest, DeletingTheMiddleOfThreeStationsRenumbersTheRealStati
         EXPECT_TRUE(logHas(line)) << line;
 }
 
+// The stations' ports are independent: at the program's end their closing pauses run at the
+// same time, so the end takes one station's closing, whatever the number of stations.
+TEST_F(StationWindowsTest, TheProgramsEndClosesAllStationsInTheTimeOfOne)
+{
+    writeStations({ 9600, 19200, 38400, 57600, 115200 });
+    start();
+    ASSERT_EQ(backends.links.size(), 5u);
+    const Millis began = loop.now();
+    form->FormClose();
+    const Millis took = loop.now() - began;
+    EXPECT_GE(took, 2 * ClosePause) << "each station still closes between its two pauses";
+    EXPECT_LT(took, 3 * ClosePause) << "one station's closing, not five";
+    for (const auto& link : backends.links)
+        EXPECT_FALSE(link->stationConnected());
+    const std::vector<std::string> texts = logTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "close Talvix") << "after every station has closed";
+    for (int no = 1; no <= 5; ++no)
+        EXPECT_TRUE(logHas("close station: Com" + std::to_string(no))) << no;
+}
+
 // A refresh (mReset) or entering the mode the station is in is no change to report.
 TEST_F(StationWindowsTest, TheActivityHearsOfEachRealModeChange)
 {

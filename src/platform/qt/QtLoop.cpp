@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
@@ -14,7 +13,8 @@ namespace {
 
 class QtTimer final : public Timer {
 public:
-    explicit QtTimer(std::function<void()> onTimeout) : onTimeout_(std::move(onTimeout))
+    explicit QtTimer(std::function<void()> onTimeout)
+        : onTimeout_(std::move(onTimeout))
     {
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -24,7 +24,7 @@ public:
         });
     }
     void setInterval(Millis interval) override { timer_.setInterval(static_cast<int>(interval.count())); }
-    Millis interval() const override { return Millis{timer_.interval()}; }
+    Millis interval() const override { return Millis { timer_.interval() }; }
     void setSingleShot(bool singleShot) override { timer_.setSingleShot(singleShot); }
     bool isSingleShot() const override { return timer_.isSingleShot(); }
     void start() override { timer_.start(); }
@@ -36,28 +36,14 @@ private:
     std::function<void()> onTimeout_;
 };
 
-class QtFdWatch final : public FdWatch {
-public:
-    QtFdWatch(int fd, FdEvent event, std::function<void()> onReady)
-        : notifier_(fd, event == FdEvent::Read ? QSocketNotifier::Read : QSocketNotifier::Write),
-          onReady_(std::move(onReady))
-    {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] {
-            auto callback = onReady_;
-            callback();
-        });
-    }
-    void setEnabled(bool enabled) override { notifier_.setEnabled(enabled); }
-    bool isEnabled() const override { return notifier_.isEnabled(); }
-
-private:
-    QSocketNotifier notifier_;
-    std::function<void()> onReady_;
-};
-
 } // namespace
 
-QtLoop::QtLoop() : loopThread_(QThread::currentThread()) {}
+QtLoop::QtLoop()
+    : loopThread_(QThread::currentThread())
+    , readinessNotifier_(readiness_.fd(), QSocketNotifier::Read)
+{
+    QObject::connect(&readinessNotifier_, &QSocketNotifier::activated, [this] { readiness_.dispatch(); });
+}
 
 QtLoop::~QtLoop() = default;
 
@@ -76,9 +62,16 @@ std::unique_ptr<Timer> QtLoop::createTimer(std::function<void()> onTimeout)
     return std::make_unique<QtTimer>(std::move(onTimeout));
 }
 
+std::unique_ptr<Timer> QtLoop::createTickTimer(std::function<void()> onTimeout)
+{
+    if (!ticks_)
+        ticks_ = std::make_unique<AlignedTimers>(*this, TickGrid);
+    return ticks_->createTimer(std::move(onTimeout));
+}
+
 std::unique_ptr<FdWatch> QtLoop::watchFd(int fd, FdEvent event, std::function<void()> onReady)
 {
-    return std::make_unique<QtFdWatch>(fd, event, std::move(onReady));
+    return readiness_.watch(fd, event, std::move(onReady));
 }
 
 void QtLoop::post(std::function<void()> fn)

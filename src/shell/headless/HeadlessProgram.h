@@ -44,8 +44,8 @@ public:
     // Start and first showing, once. False when the program must end; the reason has been shown
     // as a message.
     bool start();
-    // The orderly end after a successful start, once: stations closed in window order, settings
-    // saved when changed (behind the password), "close Talvix", the log on disk. Later calls, or
+    // The orderly end after a successful start, once: settings saved when changed (behind the
+    // password), every station closed (all at the same time), "close Talvix", the log on disk. Later calls, or
     // a call after a failed start, do nothing.
     void close();
 

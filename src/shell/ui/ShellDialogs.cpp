@@ -1,5 +1,7 @@
 #include "shell/ui/ShellDialogs.h"
 
+#include "shell/SettingsLayout.h"
+
 namespace talvix {
 
 ShellDialogs::ShellDialogs(ShellDialogEnvironment environment)
@@ -12,7 +14,11 @@ ShellDialogs::ShellDialogs(ShellDialogEnvironment environment)
 
 std::vector<std::string> ShellDialogs::releaseNotesCandidates() const
 {
-    return { "Release.txt", environment_.settingsPath() + "Release.txt", environment_.progPath() + "Release.txt" };
+    std::vector<std::string> candidates { "Release.txt", environment_.settingsPath() + "Release.txt",
+        environment_.progPath() + "Release.txt" };
+    if (const std::string factory = FactoryFolder(environment_.progPath()); !factory.empty())
+        candidates.push_back(factory + "Release.txt");
+    return candidates;
 }
 
 } // namespace talvix

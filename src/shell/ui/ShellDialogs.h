@@ -36,7 +36,7 @@ public:
     HelpCommands& help() { return help_; }
 
     // Where "Release.txt" is looked for: the current folder (as the Windows program did), the
-    // settings folder, the program folder.
+    // settings folder, the program folder, the factory folder of an installed program.
     std::vector<std::string> releaseNotesCandidates() const;
 
 private:
