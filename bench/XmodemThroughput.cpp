@@ -7,6 +7,10 @@
 //   xmodem_throughput paced <bytes/s> <file> over a line paced to that speed, three transfers
 //       of <file>: our receive (on TCP) from "sx", our send to "rx -c", and lrzsz against itself
 //       (sx to rx -c) on the same line; prints bytes/s of each
+//   xmodem_throughput upload <port> <rounds> <file> an app package upload to the simulated
+//       terminal on 127.0.0.1:<port> over loopback TCP: "XP", then our send (the station's port
+//       and engine) against "sx" on a connection of its own, in interleaved rounds; prints the
+//       median bytes/s of ours and of sx
 //
 // Rates count the file's bytes over the time from the start of the transfer to its finish.
 
@@ -21,6 +25,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,16 +35,18 @@
 #include <string>
 #include <thread>
 
+#include "BenchLinks.h"
 #include "ChildProcess.h"
 #include "platform/ProfileFile.h"
 #include "platform/VirtualLoop.h"
 #include "platform/qt/QtLoop.h"
 #include "port/MemoryLink.h"
 #include "port/StandardDevices.h"
+#include "port/StandardPortBackends.h"
 #include "port/TXmProtocol.h"
 
 using namespace talvix;
-using Clock = std::chrono::steady_clock;
+using namespace talvix::bench;
 
 namespace {
 
@@ -107,138 +114,6 @@ struct Lrzsz {
     std::unique_ptr<test::ChildProcess> process;
 };
 
-// A line of a given speed between two descriptors, on a thread of its own: every byte leaves
-// when a real line would have finished sending it, timed to the microsecond (an event loop's
-// millisecond timers would add up to a millisecond to each block and each answer). The relay
-// itself may wake late; an answer is then timed from when the byte it answers was due, plus the
-// time its end took to answer, so that the relay's own lateness is not counted against either end.
-class PacedRelay {
-public:
-    PacedRelay(int a, int b, std::uint32_t bytesPerSecond)
-        : byteTime_(std::chrono::nanoseconds(1'000'000'000LL / bytesPerSecond))
-    {
-        ::pipe2(stop_, O_CLOEXEC);
-        lanes_[0].from = a;
-        lanes_[0].to = b;
-        lanes_[1].from = b;
-        lanes_[1].to = a;
-        thread_ = std::thread([this] { run(); });
-    }
-    ~PacedRelay()
-    {
-        [[maybe_unused]] auto n = ::write(stop_[1], "x", 1);
-        thread_.join();
-        ::close(stop_[0]);
-        ::close(stop_[1]);
-    }
-
-private:
-    struct Lane {
-        int from;
-        int to;
-        std::deque<std::pair<Clock::time_point, char>> queue;
-        Clock::time_point lineFree;
-        Clock::duration deliveredLate {}; // of the last bytes this lane handed to its `to` end
-        bool open = true;
-    };
-
-    void run()
-    {
-        ::prctl(PR_SET_TIMERSLACK, 1UL);
-        for (;;) {
-            const auto now = Clock::now();
-            std::optional<Clock::time_point> next;
-            for (Lane& lane : lanes_) {
-                std::string due;
-                Clock::time_point lastDue;
-                while (!lane.queue.empty() && lane.queue.front().first <= now) {
-                    due += lane.queue.front().second;
-                    lastDue = lane.queue.front().first;
-                    lane.queue.pop_front();
-                }
-                if (!due.empty()) [[maybe_unused]]
-                    auto n = ::send(lane.to, due.data(), due.size(), MSG_NOSIGNAL);
-                if (!lane.queue.empty() && (!next || lane.queue.front().first < *next))
-                    next = lane.queue.front().first;
-            }
-            pollfd fds[3] = { { stop_[0], POLLIN, 0 }, { lanes_[0].open ? lanes_[0].from : -1, POLLIN, 0 },
-                { lanes_[1].open ? lanes_[1].from : -1, POLLIN, 0 } };
-            timespec wait {};
-            if (next) {
-                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - Clock::now()).count();
-                wait.tv_sec = ns > 0 ? ns / 1'000'000'000 : 0;
-                wait.tv_nsec = ns > 0 ? ns % 1'000'000'000 : 0;
-            }
-            if (::ppoll(fds, 3, next ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
-                return;
-            if (fds[0].revents)
-                return;
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i + 1].revents)
-                    take(lanes_[i], lanes_[1 - i]);
-            }
-        }
-    }
-
-    void take(Lane& lane, const Lane& other)
-    {
-        char buffer[4096];
-        const ssize_t n = ::recv(lane.from, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n <= 0) {
-            lane.open = n < 0 && errno == EAGAIN;
-            return;
-        }
-        const auto now = Clock::now() - other.deliveredLate;
-        for (ssize_t i = 0; i < n; ++i) {
-            lane.lineFree = std::max(lane.lineFree, now) + byteTime_;
-            lane.queue.emplace_back(lane.lineFree, buffer[i]);
-        }
-    }
-
-    std::chrono::nanoseconds byteTime_;
-    Lane lanes_[2];
-    int stop_[2];
-    std::thread thread_;
-};
-
-// A TCP port on 127.0.0.1 for our port to connect to; the connection's descriptor once made.
-class Listener {
-public:
-    Listener()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        ::close(fd_);
-        if (client_ >= 0)
-            ::close(client_);
-    }
-    std::string port() const { return std::to_string(port_); }
-    bool accept()
-    {
-        const int one = 1;
-        client_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (client_ >= 0)
-            ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return client_ >= 0;
-    }
-    int client() const { return client_; }
-
-private:
-    int fd_ = -1;
-    int client_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 int paced(QtLoop& loop, std::uint32_t bytesPerSecond, const std::string& file)
 {
     const std::uintmax_t size = std::filesystem::file_size(file);
@@ -277,6 +152,76 @@ int paced(QtLoop& loop, std::uint32_t bytesPerSecond, const std::string& file)
     std::filesystem::remove_all(folder);
     std::printf("%.0f %.0f %.0f\n", ourReceive, ourSend, theirs);
     return ourReceive > 0 && ourSend > 0 ? 0 : 1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A connected TCP socket to 127.0.0.1:port, blocking, without Nagle's delay; -1 on failure.
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    const int one = 1;
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// Uploads to an app terminal listening on 127.0.0.1:port (talvix5-termsim, generation 40): "XP"
+// and the package by XModem, as a station sends it (its port, its engine) and as "sx" sends it
+// over a connection of its own. Each rate counts from "XP" until the sender has its last answer.
+int uploads(QtLoop& loop, int terminalPort, int rounds, const std::string& file)
+{
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            TWsComPort port(loop, standardPortDevices(loop, ComPortNames()));
+            port.SetDeviceLayer(TDeviceLayer::dlWinsock);
+            port.SetWsAddress("127.0.0.1");
+            port.SetWsPort(std::to_string(terminalPort));
+            port.SetOutSize(StandardPortBackends::StationOutSize);
+            bool connected = false;
+            port.SetOnWsConnect([&] { connected = true; });
+            port.SetOpen(true);
+            loop.serveUntil([&] { return connected; }, Millis { 5000 });
+            TXmProtocol engine(port);
+            std::optional<int> code;
+            engine.SetOnProtocolFinish([&](int c) { code = c; });
+            const auto start = Clock::now();
+            port.PutString("XP\r");
+            engine.SetFileMask(file);
+            engine.StartTransmit();
+            loop.serveUntil([&] { return code.has_value(); }, longestTransfer);
+            ours.push_back(code == 0 ? rate(size, Clock::now() - start) : 0.0);
+            port.SetOpen(false);
+            loop.serveUntil([] { return false; }, Millis { 100 });
+        }
+        {
+            const int fd = connectTo(terminalPort);
+            const auto start = Clock::now();
+            [[maybe_unused]] auto n = ::write(fd, "XP\r", 3);
+            test::ChildProcess sender({ "sx", std::filesystem::path(file).filename().string() }, fd, folder);
+            loop.serveUntil([&] { return sender.exited(); }, longestTransfer);
+            theirs.push_back(sender.exitCode() == 0 ? rate(size, Clock::now() - start) : 0.0);
+            ::close(fd);
+            loop.serveUntil([] { return false; }, Millis { 100 });
+        }
+    }
+    std::printf("%.0f %.0f\n", median(ours), median(theirs));
+    return median(ours) > 0 && median(theirs) > 0 ? 0 : 1;
 }
 
 // Our sender at the terminal end of an in-memory line, our receiver at the station end.
@@ -318,7 +263,7 @@ int inVirtualTime(std::uint32_t bytesPerSecond, const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
+    if (argc != 4 && !(argc == 5 && std::string(argv[1]) == "upload")) {
         std::fprintf(stderr, "usage: %s receive|send <tty> <file> | virtual|paced <bytes/s> <file>\n", argv[0]);
         return 2;
     }
@@ -328,6 +273,8 @@ int main(int argc, char** argv)
     const std::string file = argv[3];
     if (mode == "paced")
         return paced(loop, static_cast<std::uint32_t>(std::stoul(argv[2])), file);
+    if (mode == "upload" && argc == 5)
+        return uploads(loop, std::stoi(argv[2]), std::stoi(argv[3]), argv[4]);
     if (mode == "virtual")
         return inVirtualTime(static_cast<std::uint32_t>(std::stoul(argv[2])), file);
     return onSerialDevice(loop, mode == "receive", argv[2], file);

@@ -1,6 +1,7 @@
 #include "TerminalSet.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "sim/SimAnswers.h"
 
@@ -59,6 +60,17 @@ sim::SimTerminal& TerminalSet::create(const std::string& label)
         terminal->setOnCommand([prefix](const std::string& command) { printLine(prefix + " " + printable(command)); });
     terminal->setOnTransferEnd(
         [prefix](sim::TransferResult result) { printLine(prefix + " transfer " + sim::toString(result)); });
+    sim::SimTerminal* self = terminal.get();
+    terminal->setOnProgramReceived([this, prefix, self](const std::string& image) {
+        printLine(prefix + " program received: " + std::to_string(image.size()) + " bytes, AP \"" + self->config().ap
+            + "\", OS \"" + self->config().os + "\"");
+        if (settings_.keepPrograms.empty())
+            return;
+        const std::string path = settings_.keepPrograms + "/program-" + self->config().serialNumber + "-"
+            + std::to_string(++programsKept_) + ".bin";
+        std::ofstream(path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+        printLine(prefix + " program written to " + path);
+    });
     entries_.push_back({ std::move(terminal), prefix });
     return *entries_.back().terminal;
 }

@@ -21,6 +21,7 @@ struct TerminalSettings {
     std::string recordsFile; // or the contents of this file
     std::string configuration; // the configuration held at the start; empty: the generation's default
     bool quiet = false; // no line per command
+    std::string keepPrograms; // folder where each program a terminal receives is written
 };
 
 // One line on standard output, whole.
@@ -47,6 +48,7 @@ private:
     TerminalSettings settings_;
     std::string recordsFileContents_;
     std::vector<Entry> entries_;
+    int programsKept_ = 0;
 };
 
 } // namespace talvix::termsim

@@ -39,8 +39,12 @@ it at PATH, for a serial station; the link is removed at exit.
 Terminal n (counted from 0 in the order they are made) has the serial number --serial + n. It
 answers the status poll V/S and the clock poll T, obeys T0, T1, CLRMEM, S/N:, SETTIM:, CLRERR, UA
 and BP, and sends its data by XModem-CRC on XD (XD:name for a named file, XDMPERR for its error
-log). New records come every --every seconds and on SIGUSR1, --new-records at a time; records
-already marked transmitted (T1) are replaced by them. SIGINT and SIGTERM end the program.
+log). It takes programs: in its boot program (BP) an XModem upload after X; below generation 40 a
+download through its M16C boot monitor after %%%RESET%%% (flash unlocked by --security-key); from
+generation 40 on an app package by XModem after XP. A program names its versions with what-strings
+("@(#)SCAN1 1.24"), which the terminal reports from then on. New records come every --every
+seconds and on SIGUSR1, --new-records at a time; records already marked transmitted (T1) are
+replaced by them. SIGINT and SIGTERM end the program.
 
 --usb N plugs N terminals on emulated CP210x bridges (USBXpress mode, product string
 --usb-product, the terminal's serial number as the bridge's) into a umockdev test bed, and prints
@@ -106,6 +110,11 @@ int main(int argc, char* argv[])
         { "stall-after", "Fault: the XModem sender falls silent after <blocks> blocks.", "blocks" },
         { "drop-after", "Fault: a TCP connection is dropped after <blocks> blocks of a transfer.", "blocks" },
         { "noise", "Fault: every <n>-th byte the terminal sends is inverted.", "n" },
+        { "ap", "Application text of the AP line (default \" SCAN1 1.23\").", "text", " SCAN1 1.23" },
+        { "os", "Operating system text of the OS line (default \" OSYS1 1.05\").", "text", " OSYS1 1.05" },
+        { "security-key", "Flash security key of the boot monitor, four characters (default 4711).", "key", "4711" },
+        { "erase-ms", "Time the boot monitor takes to erase its flash (default 500).", "ms", "500" },
+        { "keep-programs", "Write every program a terminal receives into <folder>.", "folder" },
         { "quiet", "Print connections and transfers only, no line per command." },
         { "usb", "Plug <count> terminals on emulated USB bridges into a umockdev test bed.", "count" },
         { "usb-product", "Product string of the USB bridges (default KV Terminal USB).", "text", "KV Terminal USB" },
@@ -119,6 +128,13 @@ int main(int argc, char* argv[])
     settings.config.recordFormat.headerFileName = parser.value("header-name").toStdString();
     settings.config.answerDelay = Millis { numberOption(parser, "answer-delay", 0, 60000) };
     settings.quiet = parser.isSet("quiet");
+    settings.config.ap = parser.value("ap").toStdString();
+    settings.config.os = parser.value("os").toStdString();
+    settings.config.monitor.securityKey = parser.value("security-key").toStdString();
+    if (settings.config.monitor.securityKey.size() != 4)
+        fail("--security-key needs four characters");
+    settings.config.monitor.eraseTime = Millis { numberOption(parser, "erase-ms", 0, 600000) };
+    settings.keepPrograms = parser.value("keep-programs").toStdString();
     const QString lock = parser.value("lock").toUpper();
     if (lock.size() != 2 || lock[0] != 'T' || lock[1] < '0' || lock[1] > '3')
         fail("--lock needs T0, T1, T2 or T3");

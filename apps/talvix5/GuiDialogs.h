@@ -6,15 +6,18 @@
 #include <QWidget>
 
 #include "maintenance/ui/QtConfigTransferDialogs.h"
+#include "maintenance/ui/QtMaintenanceDialogs.h"
 #include "platform/EventLoop.h"
 #include "port/ui/QtPortDialogs.h"
 #include "port/ui/QtSelectPortDialog.h"
-#include "shell/TMainForm.h"
 #include "shell/ShellHelp.h"
+#include "shell/TMainForm.h"
 #include "shell/TextCatalogue.h"
 #include "shell/ui/QtFileDialogs.h"
 #include "shell/ui/QtMessageDialogs.h"
 #include "shell/ui/ShellDialogs.h"
+#include "shell/ui/TOKBottomDlg.h"
+#include "station/StandardStationFactory.h"
 
 namespace talvix {
 
@@ -34,8 +37,14 @@ public:
               [this] { return form().Settings().LanguageFile; },
               [this](const std::string& id, const std::string& fallback) { return form().GetText(id, fallback); },
               messages, [&window]() -> QWidget* { return &window; } })
-        , config_(&window, [this] { return form().Settings().LanguageFile; }, messages,
+        , config_(
+              &window, [this] { return form().Settings().LanguageFile; }, messages,
               [this] { HelpHandler(help(), ConfigEditorHelpContext); })
+        , maintenance_(&window, [this, &window](const std::string& TextID, const std::string& TextMsg) {
+            TOKBottomDlg question(&window);
+            question.SetText(form(), TextID, TextMsg);
+            return question.exec() == TOKBottomDlg::Yes;
+        })
     { }
 
     // The dialogs are used only after the form's FormCreate, which they ask for its settings.
@@ -44,8 +53,8 @@ public:
     PasswordDialogView& password() { return shell_.password(); }
     OptionsDialogView& options() { return shell_.options(); }
     HelpCommands& help() { return shell_.help(); }
-    PortDialogs& ports() { return ports_; }
-    ConfigTransferDialogs& config() { return config_; }
+    // What every station opens.
+    StationDialogs stations() { return { messages, ports_, config_, maintenance_ }; }
 
     QtMessageDialogs messages;
     QtFileDialogs files;
@@ -58,6 +67,7 @@ private:
     ShellDialogs shell_;
     QtPortDialogs ports_;
     QtConfigTransferDialogs config_;
+    QtMaintenanceDialogs maintenance_;
 };
 
 } // namespace talvix

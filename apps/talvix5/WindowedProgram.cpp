@@ -16,11 +16,11 @@
 #include "shell/SettingsLayout.h"
 #include "shell/TMainForm.h"
 #include "shell/headless/HeadlessReport.h"
-#include "station/headless/HeadlessStations.h"
 #include "shell/ui/ContextHelp.h"
 #include "shell/ui/MainFormWindow.h"
 #include "station/StandardStationFactory.h"
 #include "station/UsbWatchers.h"
+#include "station/headless/HeadlessStations.h"
 #include "station/ui/WindowedStationFactory.h"
 
 namespace talvix {
@@ -76,8 +76,8 @@ int RunWindowed(const WindowedOptions& options)
     ChosenUsbBackend usb(loop, std::getenv(UsbBackendVariable),
         [](const std::string& notice) { std::cerr << "talvix5: " << notice << std::endl; });
     UsbWatchers usbWatchers(loop, usb);
-    StandardStationFactory engines(loop, dialogs.messages, dialogs.ports(), dialogs.config(), &dialogs.selectPort,
-        &usb, activity ? &*activity : nullptr);
+    StandardStationFactory engines(
+        loop, dialogs.stations(), &dialogs.selectPort, &usb, activity ? &*activity : nullptr);
     WindowedStationFactory stations(engines, window, dialogs.help());
     TMainForm form(MainFormServices { loop, dialogs.messages, boxTexts, dialogs.password(), dialogs.options(),
                        dialogs.files, processes, window, stations, &usbWatchers },

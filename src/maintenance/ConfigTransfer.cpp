@@ -82,15 +82,20 @@ void TMDIChild::ReadConfig()
 {
     SetMode(ConfigRead);
     Config_File = host_.ConfigFileName();
+    StartReceiving("XDC\r", ExtractLongPathName(Config_File));
+}
+
+void TMDIChild::StartReceiving(const std::string& command, const std::string& FileName)
+{
     SetStatusPanel(text("sts_ReceiveActiv"), clRed);
     EnableGauge(1);
-    ComPort->PutString("XDC\r");
+    ComPort->PutString(command);
     SetTimeout(TransferTimeout);
     H_BytesTransferred = 0;
     Fg_CancelProtocol = false;
     RcvOK = 0;
     resetProtocol(*ComPort);
-    ComPort->SetFileName(ExtractLongPathName(Config_File));
+    ComPort->SetFileName(FileName);
     ComPort->StartReceive();
 }
 
@@ -138,7 +143,7 @@ void TMDIChild::ConfigLoadItemClick()
         return;
     if (!Config_File.empty())
         host_.SetDefaultDialogConfigPath(ExtractFilePath(Config_File));
-    const auto chosen = host_.configTransferDialogs().ChildOpenDialog(
+    const auto chosen = host_.maintenanceDialogs().ChildOpenDialog(
         { text("dlg_LoadConfig"), ChildOpenFilter, Settings.ConfigFilterIndex, host_.DefaultDialogConfigPath() });
     if (!chosen)
         return;

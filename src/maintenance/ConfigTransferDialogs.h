@@ -1,27 +1,14 @@
 #pragma once
-// The modal interactions of configuration and table transfer besides message boxes: the
-// station's file dialog ChildOpenDialog and the configuration editor of the terminal's
-// generation. The GUI shows the dialog and the editor windows, --headless cancels both, tests
-// script them.
+// The configuration editor of the terminal's generation, as configuration transfer opens it (the
+// file dialog of table and configuration load is the station's ChildOpenDialog,
+// MaintenanceDialogs). The GUI shows the editor windows, --headless cancels, tests script them.
 
 #include <optional>
 #include <string>
 
-#include "platform/FileDialogs.h"
 #include "platform/MessageDialogs.h"
 
 namespace talvix {
-
-// The filters of ChildOpenDialog, in this order (FilterIndex counts them from 1).
-inline constexpr const char* ChildOpenFilter = "Text - Files (*.txt)|*.txt|Table - Files (*.tbl)|*.tbl|"
-                                               "Data - Files (*.dat)|*.dat|Config - Files (*.cfg)|*.cfg|"
-                                               "Program - Files(*.mot)|*.mot|Program - File (*.s)|*.s|"
-                                               "All Files (*.*)|*.*";
-
-struct ChosenFile {
-    std::string FileName;
-    int FilterIndex = 1; // the filter shown when the user confirmed
-};
 
 // Tfm_Config below generation 30, Tfm_Config30 from 30 on.
 enum class ConfigEditorKind { Tfm_Config, Tfm_Config30 };
@@ -47,8 +34,6 @@ struct ConfigEditorResult {
 class ConfigTransferDialogs {
 public:
     virtual ~ConfigTransferDialogs() = default;
-    // ChildOpenDialog with ChildOpenFilter; nothing when cancelled.
-    virtual std::optional<ChosenFile> ChildOpenDialog(const OpenDialogRequest& request) = 0;
     // Creates the editor, shows it modally and frees it.
     virtual ConfigEditorResult ShowConfigEditor(const ConfigEditorRequest& request) = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "maintenance/HexDigit.h"
 #include "platform/Windows1252.h"
 
 namespace talvix {
@@ -73,17 +74,6 @@ std::string hexDigits(std::uint32_t value, int digits)
 }
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string bytesAsText(ConstBytes bytes)
 {

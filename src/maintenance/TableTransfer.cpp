@@ -6,6 +6,8 @@
 // The automatic upload is due once per connection: the state machine sets Fg_AutoUpload while
 // the terminal is offline, and the first status evaluation that may send (no records, or the
 // transfer inhibited) takes the flag, whether the file is there or not.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "maintenance/TickPause.h"
@@ -42,7 +44,7 @@ void TMDIChild::TabelleLadenItemClick()
         return;
     if (LowerVersion < Generation30 && !DataPresentConfirmed())
         return;
-    const auto chosen = host_.configTransferDialogs().ChildOpenDialog(
+    const auto chosen = host_.maintenanceDialogs().ChildOpenDialog(
         { text("dlg_FileOpen"), ChildOpenFilter, Settings.TableFilterIndex, host_.DefaultDialogTablePath() });
     if (!chosen) {
         SetMode(Status);
@@ -58,9 +60,14 @@ void TMDIChild::TabelleLadenItemClick()
 void TMDIChild::StartUpload(const std::string& FileName)
 {
     SetMode(LoadTbl);
-    ComPort->PutString(LowerVersion >= Generation30 ? "XL\r" : "X\r");
-    EnableGauge(static_cast<int>(SizeFile(FileName)));
-    setText(TViewItem::B_Message, text("msg_LoadTbl"));
+    StartSending(FileName, LowerVersion >= Generation30 ? "XL\r" : "X\r", text("msg_LoadTbl"));
+}
+
+void TMDIChild::StartSending(const std::string& FileName, const std::string& command, const std::string& message)
+{
+    ComPort->PutString(command);
+    EnableGauge(static_cast<int>(std::min<std::int64_t>(SizeFile(FileName), INT32_MAX)));
+    setText(TViewItem::B_Message, message);
     SetTimeout(TransferTimeout);
     RcvOK = 0;
     H_BytesTransferred = 0;

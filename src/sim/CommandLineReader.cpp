@@ -9,7 +9,8 @@ std::optional<std::string> CommandLineReader::push(char byte)
     constexpr char dc1 = 0x11;
     constexpr char dc3 = 0x13;
     constexpr char bs = 0x08;
-    if (byte == dc1 || byte == dc3)
+    constexpr char lf = 0x0A;
+    if (byte == dc1 || byte == dc3 || byte == lf)
         return std::nullopt;
     if (byte == bs) {
         if (!pending_.empty())

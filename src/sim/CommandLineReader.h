@@ -1,7 +1,7 @@
 #pragma once
 // Cuts the bytes a station sends into command lines, the way a terminal reads them: a CR ends a
 // command, an empty command is nothing (the station opens its lock command with a CR), the flow
-// control bytes DC1 and DC3 are no part of any command, a BS erases the byte before it (what is
+// control bytes DC1 and DC3 and the LF after "%%%RESET%%%" are no part of any command, a BS erases the byte before it (what is
 // left of a cancel sequence CAN CAN CAN BS BS BS after the sender took its CANs erases itself),
 // and the seven-byte reset sequence, which carries no CR, is a command of its own. A line that grows past maxLength
 // without a CR is noise and is dropped whole, so no input can make it grow without bound.

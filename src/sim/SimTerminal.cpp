@@ -5,6 +5,7 @@
 
 #include "sim/SimAnswers.h"
 #include "sim/SimRecords.h"
+#include "sim/SimUpdateTargets.h"
 
 namespace talvix::sim {
 
@@ -38,6 +39,12 @@ std::string throughLineNoise(const std::string& bytes, const LineNoise& noise, s
 SimTerminal::SimTerminal(EventLoop& loop, SimTerminalConfig config)
     : loop_(loop)
     , config_(std::move(config))
+    , monitor_(
+          config_.monitor, [this](std::string bytes, Millis delay) { answer(std::move(bytes), delay); },
+          [this](bool written) {
+              if (written)
+                  programReceived(monitor_.flash());
+          })
     , outputTimer_(loop.createTimer([this] { sendDue(); }))
 {
     outputTimer_->setSingleShot(true);
@@ -79,6 +86,11 @@ void SimTerminal::setOnTransferEnd(std::function<void(TransferResult)> onTransfe
     onTransferEnd_ = std::move(onTransferEnd);
 }
 
+void SimTerminal::setOnProgramReceived(std::function<void(const std::string& image)> onProgram)
+{
+    onProgram_ = std::move(onProgram);
+}
+
 void SimTerminal::setOnDropConnection(std::function<void()> onDrop)
 {
     onDrop_ = std::move(onDrop);
@@ -112,8 +124,13 @@ void SimTerminal::onBytes(std::string_view bytes)
     while (!bytes.empty()) {
         if (transferRunning()) {
             // The arrival as a whole: the sender tells what came together with an answer.
-            bytes.remove_prefix(sender_ && sender_->running() ? sender_->onBytes(bytes) : receiver_->onBytes(bytes));
+            bytes.remove_prefix(sender_ ? sender_->onBytes(bytes) : receiver_->onBytes(bytes));
             continue;
+        }
+        if (monitor_.active()) {
+            if (!config_.silent)
+                monitor_.onBytes(bytes);
+            return;
         }
         const char byte = bytes.front();
         bytes.remove_prefix(1);
@@ -135,7 +152,15 @@ void SimTerminal::obey(const std::string& command)
     } else if (command == "S") {
         answer(serialLine(config_.serialNumber, recordCount_, config_.lock), config_.answerDelay);
     } else if (config_.bootProgram) {
-        // The boot program knows the status poll only.
+        // The boot program knows the status poll and the program upload only.
+        if (command == "X")
+            startUpload();
+    } else if (command == "%%%RESET%%%" && config_.generation < 40) {
+        // The operating system's text as its version frame gives it: without the leading blank.
+        const std::size_t start = config_.os.find_first_not_of(' ');
+        monitor_.restart(start == std::string::npos ? std::string() : config_.os.substr(start));
+    } else if (command == "XP" && config_.generation >= 40) {
+        startUpload();
     } else if (command == "T") {
         answer(clockLine(clock(), config_.generation), config_.answerDelay);
     } else if (command == "T0") {
@@ -193,6 +218,7 @@ std::optional<std::string> SimTerminal::namedFile(const std::string& name) const
 
 void SimTerminal::startTransfer(std::optional<std::string> file)
 {
+    receiver_.reset();
     auto send = [this](std::string bytes) { answer(std::move(bytes), Millis { 0 }); };
     auto finished = [this](TransferResult result) {
         if (result == TransferResult::Dropped)
@@ -205,6 +231,7 @@ void SimTerminal::startTransfer(std::optional<std::string> file)
 
 void SimTerminal::startReceive(std::function<void(std::string file)> kept)
 {
+    sender_.reset();
     auto send = [this](std::string bytes) { answer(std::move(bytes), Millis { 0 }); };
     auto finished = [this, kept = std::move(kept)](TransferResult result, std::string file) {
         if (result == TransferResult::Completed)
@@ -213,6 +240,24 @@ void SimTerminal::startReceive(std::function<void(std::string file)> kept)
             onTransferEnd_(result);
     };
     receiver_ = std::make_unique<XModemReceiver>(loop_, send, finished);
+}
+
+void SimTerminal::startUpload()
+{
+    startReceive([this](std::string image) {
+        lastUpload_ = std::move(image);
+        programReceived(lastUpload_);
+    });
+}
+
+void SimTerminal::programReceived(std::string_view image)
+{
+    takeNewVersions(config_, image);
+    config_.bootProgram = false;
+    config_.generation &= ~1;
+    monitor_.leave();
+    if (onProgram_)
+        onProgram_(std::string(image));
 }
 
 void SimTerminal::answer(std::string bytes, Millis delay)

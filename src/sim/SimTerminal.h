@@ -10,18 +10,25 @@
 // Commands: "V" and "S" (status poll: status lines, "S/N:" line), "T" (clock line), "T0"/"T1"
 // (lock flag), "CLRMEM" (data memory cleared), "S/N:" + digits, "SETTIM:" + weekday + ddmmyyhhnnss,
 // "CLRERR" (error log cleared), "UA" (update accepted: bit 0 of the generation set), "BP" (boot
-// program), the reset sequence (recorded only). In the boot program only "V" and "S" are answered.
-// Everything else is recorded and otherwise ignored.
+// program), the reset sequence (recorded only). In the boot program only "V" and "S" are answered,
+// and "X" takes a program upload. Everything else is recorded and otherwise ignored.
+//
+// Updates (SimUpdateTargets): below generation 40 "%%%RESET%%%" restarts the terminal into its
+// M16C boot monitor (SimBootMonitor), which has every byte until a download has been written;
+// from generation 40 on "XP" takes an app package by XModem. A program received whole (through
+// the boot program, the monitor or as a package) is the terminal's program from then on: it
+// reports the versions the program names, leaves its boot program and forgets its acceptance of
+// an update (bit 0 of the generation).
 //
 // Transfers: "XD" sends the data memory, "XD:" + name one of the terminal's files (names match
 // without regard to case; "DIR.SYS", unless set, lists the files), "XDMPERR" the error log,
 // "XDC" the configuration, each by XModem (XModemSender), whose bytes leave at once, without the
-// answer delay, but through the same line noise. "X" and "XL" receive a table or upload file,
-// "XLC" a new configuration, by XModem (XModemReceiver); a file is kept only when its transfer
-// completed. While a transfer runs every byte goes to it, none is a command. A
-// transfer the terminal cannot make (its lock flag inhibits it, or the file does not exist) is
-// refused with CAN on the receiver's handshake. The terminal keeps its data after a transfer: only
-// "T1" marks them transmitted and "CLRMEM" clears them.
+// answer delay, but through the same line noise. "X" (outside the boot program) and "XL" receive
+// a table or upload file, "XLC" a new configuration, by XModem (XModemReceiver); a file is kept
+// only when its transfer completed. While a transfer runs every byte goes to it, none is a
+// command. A transfer the terminal cannot make (its lock flag inhibits it, or the file does not
+// exist) is refused with CAN on the receiver's handshake. The terminal keeps its data after a
+// transfer: only "T1" marks them transmitted and "CLRMEM" clears them.
 
 #include <cstdint>
 #include <deque>
@@ -35,6 +42,7 @@
 
 #include "platform/EventLoop.h"
 #include "sim/CommandLineReader.h"
+#include "sim/SimBootMonitor.h"
 #include "sim/SimConfiguration.h"
 #include "sim/SimTerminalConfig.h"
 #include "sim/XModemReceiver.h"
@@ -61,6 +69,9 @@ public:
     void setOnCommand(CommandFn onCommand);
     // Told when a transfer ends, and how.
     void setOnTransferEnd(std::function<void(TransferResult)> onTransferEnd);
+    // Told of every program the terminal took whole (an upload's bytes as received, or the flash
+    // after a boot-monitor download), once its versions are taken.
+    void setOnProgramReceived(std::function<void(const std::string& image)> onProgram);
     // Called, after every byte sent before it has left, when the terminal drops its connection
     // (TransferFaults::dropAfterBlocks); the transport closes the line.
     void setOnDropConnection(std::function<void()> onDrop);
@@ -109,11 +120,19 @@ public:
 
     bool transferRunning() const { return (sender_ && sender_->running()) || (receiver_ && receiver_->running()); }
 
+    // The boot monitor, with its flash.
+    const SimBootMonitor& monitor() const { return monitor_; }
+    // The last program or package uploaded by XModem, as received (the last block's fill kept).
+    const std::string& lastUpload() const { return lastUpload_; }
+
 private:
     void obey(const std::string& command);
     void startTransfer(std::optional<std::string> file);
     // Receives a file; kept is told of it when the transfer completed.
     void startReceive(std::function<void(std::string file)> kept);
+    // A program or package sent to the boot program or the app terminal.
+    void startUpload();
+    void programReceived(std::string_view image);
     std::optional<std::string> namedFile(const std::string& name) const;
     void answer(std::string bytes, Millis delay);
     struct Pending;
@@ -129,10 +148,13 @@ private:
     CommandFn onCommand_;
     std::function<void(TransferResult)> onTransferEnd_;
     std::function<void()> onDrop_;
+    std::function<void(const std::string&)> onProgram_;
     std::unique_ptr<XModemSender> sender_;
     std::unique_ptr<XModemReceiver> receiver_;
     SimConfiguration configuration_;
     std::vector<ReceivedFile> received_;
+    SimBootMonitor monitor_;
+    std::string lastUpload_;
 
     std::string data_;
     long long recordCount_ = 0;

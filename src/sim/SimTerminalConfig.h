@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/EventLoop.h"
+#include "sim/SimBootMonitor.h"
 
 namespace talvix::sim {
 
@@ -70,6 +71,8 @@ struct SimTerminalConfig {
     LineNoise noise;
     TransferFaults transferFaults;
     RecordFormat recordFormat;
+    // The boot monitor of a terminal below generation 40 (SimBootMonitor).
+    BootMonitorConfig monitor;
 };
 
 } // namespace talvix::sim

@@ -1,7 +1,7 @@
 #pragma once
 // The terminal's XModem receiver, for the files a station loads into it (tables, the upload
-// file, configurations): a passive engine driven by the bytes handed to onBytes() and by its one
-// wait timer, like the terminal's sender.
+// file, configurations, a program through the boot program, an app package): a passive engine
+// driven by the bytes handed to onBytes() and by its one wait timer, like the terminal's sender.
 //
 // It asks for CRC-16 with "C" at once and again after each handshakeWait, up to maxErrors times;
 // then it takes 128-byte blocks (SOH, number, complement, data, CRC high byte first). A good block

@@ -2,12 +2,10 @@
 
 namespace talvix {
 
-StandardStationFactory::StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-    ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, UsbBackendSource* usb, StationActivity* activity)
+StandardStationFactory::StandardStationFactory(EventLoop& loop, const StationDialogs& dialogs,
+    SelectPortDialog* selectPort, UsbBackendSource* usb, StationActivity* activity)
     : loop_(loop)
-    , messages_(messages)
-    , portDialogs_(portDialogs)
-    , configDialogs_(configDialogs)
+    , dialogs_(dialogs)
     , selectPort_(selectPort)
     , usb_(usb)
     , activity_(activity)
@@ -27,7 +25,8 @@ const StationServices& StandardStationFactory::services(TMainForm& owner)
 {
     if (!services_) {
         backends_.emplace(loop_, ComPortNames(&owner.Settings().InitFile()), selectPort_, usb_);
-        services_.emplace(StationServices { loop_, *backends_, messages_, portDialogs_, configDialogs_, activity_ });
+        services_.emplace(StationServices { loop_, *backends_, dialogs_.messages, dialogs_.portDialogs,
+            dialogs_.configDialogs, dialogs_.maintenance, activity_ });
     }
     return *services_;
 }

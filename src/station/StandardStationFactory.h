@@ -22,14 +22,21 @@
 
 namespace talvix {
 
+// The dialogs every station of the program opens, one of each kind for all stations.
+struct StationDialogs {
+    MessageDialogs& messages;
+    PortDialogs& portDialogs;
+    ConfigTransferDialogs& configDialogs;
+    MaintenanceDialogs& maintenance;
+};
+
 class StandardStationFactory final : public StationFactory {
 public:
     // All outlive the factory. selectPort: the "Select Port" question of a serial port without
     // a valid number; usb: the USB back end of USB stations (null: their ports cannot open);
     // activity: told of mode changes and stored files (may be null).
-    StandardStationFactory(EventLoop& loop, MessageDialogs& messages, PortDialogs& portDialogs,
-        ConfigTransferDialogs& configDialogs, SelectPortDialog* selectPort, UsbBackendSource* usb,
-        StationActivity* activity = nullptr);
+    StandardStationFactory(EventLoop& loop, const StationDialogs& dialogs, SelectPortDialog* selectPort,
+        UsbBackendSource* usb, StationActivity* activity = nullptr);
 
     std::unique_ptr<StationHandle> CreateStation(TMainForm& owner) override { return createStation(owner); }
     std::unique_ptr<StationHandle> CreateUSB(TMainForm& owner, int no, const std::string& ID) override
@@ -45,9 +52,7 @@ private:
     const StationServices& services(TMainForm& owner);
 
     EventLoop& loop_;
-    MessageDialogs& messages_;
-    PortDialogs& portDialogs_;
-    ConfigTransferDialogs& configDialogs_;
+    StationDialogs dialogs_;
     SelectPortDialog* selectPort_;
     UsbBackendSource* usb_;
     StationActivity* activity_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "maintenance/ConfigTransferDialogs.h"
+#include "maintenance/MaintenanceDialogs.h"
 #include "station/PortDialogs.h"
 
 namespace talvix {
@@ -44,6 +45,13 @@ public:
     // closes it. Reached from inside the station, so the station is destroyed only later.
     virtual void CloseStation(TMDIChild& Child) = 0;
     virtual PortDialogs& portDialogs() = 0;
+    // The file dialog, the yes/no question and the boot-loader window of the maintenance
+    // operations.
+    virtual MaintenanceDialogs& maintenanceDialogs() = 0;
+    // The program setting DefaultDialogUpdatePath: the start folder of the manual update's file
+    // dialog, set to the folder of each file chosen there.
+    virtual std::string DefaultDialogUpdatePath() const = 0;
+    virtual void SetDefaultDialogUpdatePath(const std::string& path) = 0;
 
     // The program setting CtrlFilesEnable: storing under the lock-file handshake.
     virtual bool CtrlFilesEnable() const = 0;

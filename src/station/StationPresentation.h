@@ -46,6 +46,7 @@ enum class TViewItem : std::uint8_t {
     Book, // the page shown
     FunctionGroup, // the group last applied by EnableDisableFunc
     Gauge1, // the progress bar over the status panel: visible, maximum, position
+    DirTree, // the terminal's directory on DirPage
 };
 
 inline constexpr std::size_t TextItemCount = static_cast<std::size_t>(TViewItem::Caption) + 1;
@@ -59,6 +60,14 @@ struct GaugeState {
 };
 
 enum class TBookPage : std::uint8_t { StatusPage, CmdPage, DataPage, DirectoriesPage, DirPage };
+
+// The tree DirTree of DirPage: a root node (the terminal's serial number) with one child per file,
+// expanded.
+struct DirectoryTree {
+    std::string root;
+    std::vector<std::string> files;
+    friend bool operator==(const DirectoryTree&, const DirectoryTree&) = default;
+};
 
 class StationPresentation {
 public:
@@ -94,6 +103,13 @@ public:
         moved.position = position;
         change(gauge_, moved, TViewItem::Gauge1);
     }
+    const DirectoryTree& dirTree() const { return dirTree_; }
+    // Filled anew: observers hear of it even when the same files are shown again.
+    void setDirTree(DirectoryTree tree)
+    {
+        dirTree_ = std::move(tree);
+        notify(TViewItem::DirTree);
+    }
     // 0 until a group has been applied.
     int functionGroup() const { return functionGroup_; }
     // A group is applied again on activation, so observers hear of it even when it is the same.
@@ -117,6 +133,7 @@ private:
     TBookPage book_ = TBookPage::StatusPage;
     int functionGroup_ = 0;
     GaugeState gauge_;
+    DirectoryTree dirTree_;
     std::vector<Observer> observers_;
 };
 

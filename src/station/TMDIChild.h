@@ -134,12 +134,12 @@ public:
 
     // Operations of update, upload, configuration transfer and the options pages that the tick
     // and the evaluations call.
-    void CheckProgUpdate(bool automatic);
-    void StartUpDate();
     void StartAutoUpload();
     void ReadConfig();
+    // Every reception the station asks for by command (configuration, error log): FileName by
+    // XModem-CRC after command, with "sts_ReceiveActiv" in the status bar.
+    void StartReceiving(const std::string& command, const std::string& FileName);
     void WriteConfig();
-    void ReadErrorDump();
     void StatusPageBtn1Click();
 
     // Configuration and table transfer: the menu commands "&Tabelle laden" (TabelleLadenItem),
@@ -148,6 +148,9 @@ public:
     // through the port, whichever device layer carries it.
     void TabelleLadenItemClick();
     void StartUpload(const std::string& FileName);
+    // Every upload's start: command to the terminal, then FileName by XModem-CRC, with the gauge
+    // over the file's size and message in the station window.
+    void StartSending(const std::string& FileName, const std::string& command, const std::string& message);
     void ConfigEditItemClick();
     void ConfigLoadItemClick();
     // The digit just before the first "." of OS (the first character without a "."); 0 when it
@@ -155,7 +158,40 @@ public:
     int GetOSVersion() const;
     // The file the next configuration write sends.
     std::string Config_File;
-    // Folder of the last table chosen (shared with the boot-program update).
+
+    // Terminal utility commands: the tools page (CmdPage), the error log and the directory.
+    // The tools page, behind the password: the terminal's clock is polled while it is shown.
+    void CmdPageItemsClick();
+    // Programs the serial number typed into SNrEdit (0 to 6 digits) into a terminal without data
+    // or with transferred data (then cleared first).
+    void SetSNrBtnClick();
+    // A key typed into SNrEdit: true when it goes into the edit. Digits and backspace (8) go in;
+    // Enter (13) does not, it programs the number; anything else is refused with a message.
+    bool SNrEditKeyPress(char Key);
+    void SetUhrBtnClick();
+    void MemClrBtnClick();
+    void ClrSperreBtnClick();
+    // Run by the tick in StartErrorDump: "XDMPERR" and the XModem receive into ErrorDumpName.
+    void ReadErrorDump();
+    // Reads "DIR.SYS" from a terminal of generation 30 or more and shows it on DirPage.
+    void DirectoryItemClick();
+    // Copies the file Selected (a file node of DirTree; empty: none selected) into the data folder.
+    void miCopyClick(const std::string& Selected);
+
+    // Software update. CheckProgUpdate searches (Automatic, with AutoProgBox) or lets the user
+    // choose, confirms and starts; true only when the user answered Yes to the question.
+    bool CheckProgUpdate(bool Automatic);
+    // Menu "&Software Update", behind the password.
+    void UpdateItemClick();
+    // Run by the boot-loader evaluation once the terminal is in its boot program.
+    void StartUpDate();
+    // Transfers UpdateFileName: the app package upload from generation 40 on, else the M16C
+    // boot loader.
+    void ProgUpdate();
+    void SelectManual();
+    void StartUploadAPK(const std::string& FileName);
+    std::string UpdateFileName;
+    // Folder of the last table or boot-program update file chosen; kept while the station lives.
     std::string OrbUpdatePath;
 
     // Lifecycle: loading and saving the settings section, numbering and title, the port

@@ -62,6 +62,7 @@ TMDIChildStation::Host::Host(TMainForm& owner, TMDIChildStation& station, const 
     , station_(station)
     , dialogs_(services.portDialogs)
     , configDialogs_(services.configDialogs)
+    , maintenance_(services.maintenance)
     , activity_(services.activity)
 { }
 
@@ -114,6 +115,16 @@ bool TMDIChildStation::Host::SaveSingleChild(TMDIChild&)
 void TMDIChildStation::Host::CloseStation(TMDIChild&)
 {
     owner_.CloseStation(station_);
+}
+
+std::string TMDIChildStation::Host::DefaultDialogUpdatePath() const
+{
+    return owner_.Settings().DefaultDialogUpdatePath;
+}
+
+void TMDIChildStation::Host::SetDefaultDialogUpdatePath(const std::string& path)
+{
+    owner_.Settings().DefaultDialogUpdatePath = path;
 }
 
 bool TMDIChildStation::Host::CtrlFilesEnable() const

@@ -31,6 +31,7 @@ struct StationServices {
     MessageDialogs& messages;
     PortDialogs& portDialogs;
     ConfigTransferDialogs& configDialogs;
+    MaintenanceDialogs& maintenance;
     StationActivity* activity = nullptr; // told of mode changes and stored files when set
 };
 
@@ -98,6 +99,9 @@ private:
         bool SaveSingleChild(TMDIChild& Child) override;
         void CloseStation(TMDIChild& Child) override;
         PortDialogs& portDialogs() override { return dialogs_; }
+        MaintenanceDialogs& maintenanceDialogs() override { return maintenance_; }
+        std::string DefaultDialogUpdatePath() const override;
+        void SetDefaultDialogUpdatePath(const std::string& path) override;
         bool CtrlFilesEnable() const override;
         std::string ErrorDumpName() const override;
         void OpenEditor(const std::string& FileName) override;
@@ -115,6 +119,7 @@ private:
         TMDIChildStation& station_;
         PortDialogs& dialogs_;
         ConfigTransferDialogs& configDialogs_;
+        MaintenanceDialogs& maintenance_;
         StationActivity* activity_;
     };
 

@@ -1,7 +1,8 @@
 // talvix5 --headless against talvix5-termsim, both run as processes: automatic receptions over
 // TCP and over a pseudo-terminal, a simulator killed and started again on its port, a restarted
-// program that continues its file numbering, and ser2net as a real network serial server between
-// a network station and the simulator's pseudo-terminal.
+// program that continues its file numbering, ser2net as a real network serial server between
+// a network station and the simulator's pseudo-terminal, and automatic software updates that the
+// terminal confirms (an app package over TCP, an M16C download over a pseudo-terminal).
 //
 // The simulator's terminal has 12 generated records at the start; a station with AutoRec stores
 // them into DataFileName ("net-%S-###.txt": the serial number and a running number from 000) and
@@ -123,10 +124,11 @@ protected:
 
     // The simulator with one terminal of serial number Serial and StartRecords records, on a TCP
     // port (0: a free one) or on the pseudo-terminal linked at ptyPath(); the port it serves.
-    int startTermsim(Transport transport, int port = 0)
+    int startTermsim(Transport transport, int port = 0, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> arguments { "--serial", Serial, "--records", std::to_string(StartRecords),
             "--new-records", std::to_string(NewRecords) };
+        arguments.insert(arguments.end(), more.begin(), more.end());
         if (transport == Transport::Tcp)
             arguments.insert(arguments.end(), { "--tcp", std::to_string(port) });
         else
@@ -307,6 +309,93 @@ TEST_F(HeadlessStations, ReceivesThroughSer2netLikeOverTheDirectConnection)
     writeSettings(networkStation(port));
     startTalvix5();
     expectReception(0, 1, StartRecords);
+}
+
+// The package and the program file the update folder holds: newer than what the terminal runs,
+// naming the new version inside.
+std::string programBytes(std::size_t size, const std::string& identity)
+{
+    std::string bytes = "@(#)" + identity + '\0';
+    for (std::size_t i = 0; bytes.size() < size; ++i)
+        bytes.push_back(static_cast<char>(i * 13 % 251));
+    return bytes;
+}
+
+constexpr auto UpdateLimit = 60s;
+
+TEST_F(HeadlessStations, UpdatesAnAppTerminalThatConfirmsTheUpdateOverTcp)
+{
+    std::filesystem::create_directories(root / "update");
+    std::filesystem::create_directories(root / "programs");
+    std::string package = programBytes(20000, "SCAN1 1.24");
+    WriteFile(root / "update/SCAN1124.apk", package);
+    WriteFile(root / "update/SCAN1122.apk", "older");
+    const int port = startTermsim(Transport::Tcp, 0,
+        { "--records", "0", "--generation", "40", "--ap", "SCAN1 1.23", "--keep-programs", root / "programs" });
+    writeSettings(networkStation(port) + "AutoProg=1\nConfirmUpdate=1\nUpdatePath=" + (root / "update/") + "\n");
+    startTalvix5();
+
+    ASSERT_TRUE(termsim->waitForLineContaining(termsimPrefix + " UA", UpdateLimit)) << termsim->out() << diagnostics();
+    ASSERT_TRUE(termsim->waitForLineContaining(termsimPrefix + " XP", UpdateLimit)) << termsim->out() << diagnostics();
+    ASSERT_TRUE(termsim->waitForLineContaining(" program written to ", UpdateLimit)) << termsim->out() << diagnostics();
+    package.resize((package.size() + 127) / 128 * 128, '\x1A');
+    EXPECT_TRUE(ReadFile(root / ("programs/program-" + Serial + "-1.bin")) == package) << "the bytes sent";
+    EXPECT_NE(termsim->out().find(" program received: 20096 bytes, AP \"SCAN1 1.24\""), std::string::npos);
+    EXPECT_TRUE(talvix5->waitForLineContaining("station 1 mode load[20]table snr " + Serial, UpdateLimit));
+    // Online again with the new version: nothing newer is left, nothing is sent twice.
+    const std::size_t mark = talvix5->out().size();
+    EXPECT_TRUE(talvix5->waitForLineContaining("station 1 mode online snr " + Serial, UpdateLimit, mark))
+        << diagnostics();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(
+        termsim->out().find(termsimPrefix + " XP", termsim->out().find(termsimPrefix + " XP") + 1), std::string::npos);
+}
+
+TEST_F(HeadlessStations, FlashesAnM16CTerminalThatConfirmsTheUpdateOverAPseudoTerminal)
+{
+    std::filesystem::create_directories(root / "update");
+    std::filesystem::create_directories(root / "programs");
+    const std::string program = programBytes(6000, "SCAN1 1.24");
+    std::string records = "S00600004844521B\r\n";
+    for (std::size_t at = 0; at < program.size(); at += 32) {
+        const std::string data = program.substr(at, 32);
+        const unsigned address = 0xD0000 + static_cast<unsigned>(at);
+        char head[16];
+        std::snprintf(head, sizeof head, "S2%02X%06X", static_cast<unsigned>(data.size() + 4), address);
+        unsigned sum
+            = static_cast<unsigned>(data.size() + 4) + (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
+        std::string line = head;
+        for (char c : data) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+            line += hex;
+            sum += static_cast<unsigned char>(c);
+        }
+        char check[3];
+        std::snprintf(check, sizeof check, "%02X", ~sum & 0xFF);
+        records += line + check + "\r\n";
+    }
+    records += "S804000000FB\r\n";
+    WriteFile(root / "update/SCAN1124.mot", records);
+    WriteFile(root / "update/SCAN1124.sky", "4711");
+    startTermsim(Transport::Pty, 0,
+        { "--records", "0", "--generation", "30", "--erase-ms", "200", "--keep-programs", root / "programs" });
+    writeSettings(serialStation() + "AutoProg=1\nConfirmUpdate=1\nUpdatePath=" + (root / "update/") + "\n", "ser");
+    startTalvix5();
+
+    ASSERT_TRUE(termsim->waitForLineContaining(termsimPrefix + " %%%RESET%%%", UpdateLimit))
+        << termsim->out() << diagnostics();
+    ASSERT_TRUE(termsim->waitForLineContaining(" program written to ", UpdateLimit)) << termsim->out() << diagnostics();
+    const std::string flash = ReadFile(root / ("programs/program-" + Serial + "-1.bin"));
+    EXPECT_TRUE(flash.substr(0xD0000 - 0xA0000, program.size()) == program) << "the flash holds the program";
+    EXPECT_TRUE(talvix5->waitForLineContaining("station 1 mode software[20]update snr " + Serial, UpdateLimit));
+    const std::size_t mark = talvix5->out().size();
+    EXPECT_TRUE(talvix5->waitForLineContaining("station 1 mode online snr " + Serial, UpdateLimit, mark))
+        << diagnostics();
+    EXPECT_NE(talvix5->err().find("talvix5: boot loader: monitor \"M16C-MON 2.09\", system \"OSYS1 1.05\": "
+                                  "Download ok!"),
+        std::string::npos)
+        << diagnostics();
 }
 
 } // namespace

@@ -209,8 +209,9 @@ TEST(ConfigEditing, TheStationRestsWhileItsDialogsAreOpen)
     t.online(30);
     std::vector<bool> ticking;
     t.dialogs.whileShown = [&] { ticking.push_back(t.station.Timer1->isActive()); };
+    t.files.whileFileDialog = t.dialogs.whileShown;
     editRound(t);
-    t.dialogs.chosen = ChosenFile { t.rig.folder / "none.cfg", 4 };
+    t.files.file = ChosenFile { t.rig.folder / "none.cfg", 4 };
     t.station.ConfigLoadItemClick();
     t.station.TabelleLadenItemClick();
     EXPECT_EQ(ticking, (std::vector<bool> { false, false, false }));
@@ -229,7 +230,7 @@ struct LoadRig : TransferRig {
         stored = ImageBytes({}, 2);
         stored.replace(16, 9, std::string("999999\0\0\0", 9));
         WriteFile(storeFile, stored);
-        dialogs.chosen = ChosenFile { storeFile, 7 };
+        files.file = ChosenFile { storeFile, 7 };
     }
     void load()
     {
@@ -248,11 +249,11 @@ TEST(ConfigLoad, SendsThePreparedFileWithTheTerminalsSerialNumber)
 {
     LoadRig t;
     t.load();
-    ASSERT_EQ(t.dialogs.fileRequests.size(), 1u);
-    EXPECT_EQ(t.dialogs.fileRequests[0].Title, "dlg_LoadConfig");
-    EXPECT_EQ(t.dialogs.fileRequests[0].Filter, ChildOpenFilter);
-    EXPECT_EQ(t.dialogs.fileRequests[0].FilterIndex, 4);
-    EXPECT_EQ(t.dialogs.fileRequests[0].InitialDir, t.rig.folder / "configs/");
+    ASSERT_EQ(t.files.openRequests.size(), 1u);
+    EXPECT_EQ(t.files.openRequests[0].Title, "dlg_LoadConfig");
+    EXPECT_EQ(t.files.openRequests[0].Filter, ChildOpenFilter);
+    EXPECT_EQ(t.files.openRequests[0].FilterIndex, 4);
+    EXPECT_EQ(t.files.openRequests[0].InitialDir, t.rig.folder / "configs/");
 
     std::string expected = t.stored;
     expected.replace(16, 9, std::string("123456\0\0\0", 9));
@@ -277,7 +278,7 @@ TEST(ConfigLoad, TheStartFolderFollowsTheLastConfigurationFile)
     LoadRig t;
     t.station.Config_File = t.rig.folder / "last/Config.tmp";
     t.load();
-    EXPECT_EQ(t.dialogs.fileRequests.at(0).InitialDir, t.rig.folder / "last/");
+    EXPECT_EQ(t.files.openRequests.at(0).InitialDir, t.rig.folder / "last/");
 }
 
 TEST(ConfigLoad, NothingReachesTheTerminalWithoutAFileReadyToGo)
@@ -289,7 +290,7 @@ TEST(ConfigLoad, NothingReachesTheTerminalWithoutAFileReadyToGo)
     };
     const Case cases[] = {
         { "password refused", [](LoadRig& t) { t.rig.host.passwordGiven = false; }, 0 },
-        { "dialog cancelled", [](LoadRig& t) { t.dialogs.chosen.reset(); }, 0 },
+        { "dialog cancelled", [](LoadRig& t) { t.files.file.reset(); }, 0 },
         { "records kept",
             [](LoadRig& t) {
                 t.terminal.addRecords(2);

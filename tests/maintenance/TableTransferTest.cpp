@@ -25,7 +25,7 @@ struct TableRig : TransferRig {
     {
         rig.host.tablePath = rig.folder / "start/";
         WriteFile(tableFile, content);
-        dialogs.chosen = ChosenFile { tableFile, 2 };
+        files.file = ChosenFile { tableFile, 2 };
     }
 
     const std::string tableFile = rig.folder / "tables/articles.tbl";
@@ -55,8 +55,8 @@ TEST_P(TableLoad, SendsTheChosenTableWithTheCommandOfTheGeneration)
     ASSERT_EQ(t.terminal.receivedFiles().size(), 1u);
     EXPECT_EQ(t.terminal.receivedFiles()[0].command, GetParam().command);
     EXPECT_EQ(t.terminal.receivedFiles()[0].bytes, t.content);
-    ASSERT_EQ(t.dialogs.fileRequests.size(), 1u);
-    const OpenDialogRequest& request = t.dialogs.fileRequests[0];
+    ASSERT_EQ(t.files.openRequests.size(), 1u);
+    const OpenDialogRequest& request = t.files.openRequests[0];
     EXPECT_EQ(request.Title, "dlg_FileOpen");
     EXPECT_EQ(request.Filter, ChildOpenFilter);
     EXPECT_EQ(request.FilterIndex, 1);
@@ -84,7 +84,7 @@ TEST(TableLoading, BelowGeneration30RecordsInTheTerminalAreAskedAbout)
         const bool asked = generation < 30;
         EXPECT_EQ(
             t.rig.dialogs.shown, asked ? std::vector<std::string> { "msg_DataPresent" } : std::vector<std::string> {});
-        EXPECT_EQ(t.dialogs.fileRequests.size(), asked ? 0u : 1u);
+        EXPECT_EQ(t.files.openRequests.size(), asked ? 0u : 1u);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(TableLoading, ACancelledDialogReturnsToTheStatus)
 {
     TableRig t;
     t.online(20);
-    t.dialogs.chosen.reset();
+    t.files.file.reset();
     t.station.SetMode(WaitOfResponse);
     t.station.TabelleLadenItemClick();
     EXPECT_EQ(t.station.Mode, Status);
@@ -109,7 +109,7 @@ TEST(TableLoading, ARefusedPasswordAsksNothingMore)
     t.online(20);
     t.rig.host.passwordGiven = false;
     t.station.TabelleLadenItemClick();
-    EXPECT_TRUE(t.dialogs.fileRequests.empty());
+    EXPECT_TRUE(t.files.openRequests.empty());
     EXPECT_EQ(t.station.Mode, Status);
 }
 
@@ -171,7 +171,7 @@ TEST(AutomaticUpload, OncePerConnection)
 
     t.reconnect();
     EXPECT_EQ(t.terminal.receivedFiles().size(), 2u);
-    EXPECT_TRUE(t.dialogs.fileRequests.empty());
+    EXPECT_TRUE(t.files.openRequests.empty());
 }
 
 TEST(AutomaticUpload, AlsoWhenTheTerminalInhibitsItsTransfer)

@@ -90,6 +90,8 @@ public:
     TMDIChild& station = rig.station;
     sim::SimTerminal& terminal = rig.terminal;
     ScriptedConfigDialogs& dialogs = rig.host.configDialogsScript;
+    // The station's file dialog, shared with the other maintenance operations.
+    ScriptedMaintenanceDialogs& files = rig.host.maintenance;
     std::string toTerminal;
 
 private:

@@ -93,7 +93,7 @@ protected:
     TempFolderVariable temp { tempFolder };
     ProfileFile settings { folder / "Talvix5.ini" };
     sim::SimTerminal terminal { loop };
-    ScriptedHost host { folder.path() };
+    ScriptedHost host { folder.path(), loop };
     ScriptedDialogs dialogs;
     StandardPortBackends backends { loop, ComPortNames(&settings) };
     TMDIChild station { loop, host, dialogs, backends };

@@ -303,7 +303,15 @@ TEST(StationReception, ANamedFileGoesStraightIntoTheDataFolder)
     EXPECT_TRUE(r.station.DirectDatei);
     r.rig.tick(5);
 
-    EXPECT_EQ(r.station.Mode, ReadDir) << "the directory functions decide what follows";
+    // The directory view follows, from "DIR.SYS", which was not read here: the station waits for
+    // the terminal, which answers at once.
+    const std::vector<TMode>& modes = r.rig.host.modes;
+    const auto readDir = std::find(modes.begin(), modes.end(), ReadDir);
+    ASSERT_NE(readDir, modes.end());
+    EXPECT_EQ(
+        std::vector<TMode>(readDir, modes.end()), (std::vector<TMode> { ReadDir, WaitOfResponse, ReadDir, Status }))
+        << "the wait's end goes back to the mode before, then to Status";
+    EXPECT_EQ(r.rig.dialogs.shown, (std::vector<std::string> { "Directory not found!" }));
     EXPECT_NE(r.toTerminal.find("XD:..\\..\\LISTE.TXT\r"), std::string::npos);
     EXPECT_EQ(r.data("LISTE.TXT"), "A\r\nB\r\n") << "fill bytes removed";
     EXPECT_EQ(FilesIn(r.rig.folder.path()), (std::vector<std::string> { "data", "temp" }));

@@ -16,6 +16,7 @@
 #include "port/TXmProtocol.h"
 #include "sim/SimTerminal.h"
 #include "station/ScriptedConfigDialogs.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChild.h"
 #include "support/TempDir.h"
@@ -104,8 +105,9 @@ struct LogLine {
 
 class ScriptedHost final : public StationHost {
 public:
-    explicit ScriptedHost(std::string programFolder)
+    ScriptedHost(std::string programFolder, EventLoop& loop)
         : progPath(std::move(programFolder))
+        , maintenance(loop)
     { }
     std::string GetText(const std::string& Ident, const std::string&) const override { return Ident; }
     std::string ProgPath() const override { return progPath; }
@@ -137,6 +139,9 @@ public:
         Child.FormCloseQuery();
     }
     PortDialogs& portDialogs() override { return portDialogsScript; }
+    MaintenanceDialogs& maintenanceDialogs() override { return maintenance; }
+    std::string DefaultDialogUpdatePath() const override { return defaultUpdatePath; }
+    void SetDefaultDialogUpdatePath(const std::string& path) override { defaultUpdatePath = path; }
     bool CtrlFilesEnable() const override { return ctrlFiles; }
     std::string ErrorDumpName() const override { return progPath + "/ErrDmp.tmp"; }
     void OpenEditor(const std::string& FileName) override { edited.push_back(FileName); }
@@ -146,10 +151,12 @@ public:
     void SetDefaultDialogTablePath(const std::string& path) override { tablePath = path; }
     std::string DefaultDialogConfigPath() const override { return configPath; }
     void SetDefaultDialogConfigPath(const std::string& path) override { configPath = path; }
+    void ModeChanged(const TMDIChild& child) override { modes.push_back(child.Mode); }
 
     std::string progPath;
     bool ctrlFiles = false;
     std::vector<std::string> edited;
+    std::vector<TMode> modes; // every mode change, in order
     int logLevel = 0;
     std::vector<LogLine> log;
     bool passwordGiven = true;
@@ -162,6 +169,8 @@ public:
     ScriptedConfigDialogs configDialogsScript;
     std::string tablePath;
     std::string configPath;
+    ScriptedMaintenanceDialogs maintenance;
+    std::string defaultUpdatePath;
 };
 
 class ScriptedDialogs final : public MessageDialogs {
@@ -232,7 +241,7 @@ public:
     VirtualLoop loop;
     MemoryLink link;
     sim::SimTerminal terminal { loop };
-    ScriptedHost host { folder.path() };
+    ScriptedHost host { folder.path(), loop };
     ScriptedDialogs dialogs;
     LinkBackends backends;
     TMDIChild station { loop, host, dialogs, backends };

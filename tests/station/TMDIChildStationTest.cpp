@@ -15,6 +15,7 @@
 #include "port/TWsComPort.h"
 #include "shell/MainFormFakes.h"
 #include "station/ScriptedConfigDialogs.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/TMDIChildStation.h"
 #include "support/TempDir.h"
@@ -150,9 +151,10 @@ protected:
     LinePerPort backends { loop };
     ScriptedPortDialogs portDialogs;
     ScriptedConfigDialogs configDialogs;
+    ScriptedMaintenanceDialogs maintenance { loop };
     RecordingActivity activity;
-    TMDIChildStationFactory factory { StationServices { loop, backends, messages, portDialogs, configDialogs,
-        &activity } };
+    TMDIChildStationFactory factory { StationServices {
+        loop, backends, messages, portDialogs, configDialogs, maintenance, &activity } };
     std::unique_ptr<TMainForm> form;
 };
 

@@ -4,12 +4,6 @@
 
 namespace talvix {
 
-std::optional<ChosenFile> NonInteractiveConfigDialogs::ChildOpenDialog(const OpenDialogRequest& request)
-{
-    notices_ << NoticePrefix << "file chooser \"" << request.Title << "\" cancelled" << std::endl;
-    return std::nullopt;
-}
-
 ConfigEditorResult NonInteractiveConfigDialogs::ShowConfigEditor(const ConfigEditorRequest& request)
 {
     notices_ << NoticePrefix << "configuration editor for " << request.ConfigFileName << " cancelled" << std::endl;

@@ -1,8 +1,8 @@
 #pragma once
-// The answers of --headless to the file dialog and the configuration editors of configuration
-// and table transfer: both are cancelled, so an unattended station never loads a table or writes
-// a configuration that nobody chose (the automatic upload needs neither and goes on). Each
-// answer is a notice line, as every other question of --headless.
+// The answer of --headless to the configuration editors: cancelled, so an unattended station
+// never writes a configuration that nobody edited (its file dialog, cancelled as well, is
+// HeadlessMaintenanceDialogs'; the automatic upload needs neither and goes on). The answer is a
+// notice line, as every other question of --headless.
 
 #include <ostream>
 
@@ -15,7 +15,6 @@ public:
     explicit NonInteractiveConfigDialogs(std::ostream& notices)
         : notices_(notices)
     { }
-    std::optional<ChosenFile> ChildOpenDialog(const OpenDialogRequest& request) override;
     ConfigEditorResult ShowConfigEditor(const ConfigEditorRequest& request) override;
 
 private:

@@ -1,12 +1,10 @@
 #include "maintenance/ui/QtConfigTransferDialogs.h"
 
-#include <QFileDialog>
+#include <QDialog>
 
 #include "maintenance/ui/QtFileDialogs.h"
-#include "shell/ui/QtFileDialogs.h"
 #include "maintenance/ui/Tfm_Config.h"
 #include "maintenance/ui/Tfm_Config30.h"
-#include "shell/ui/QtText.h"
 
 namespace talvix {
 
@@ -17,22 +15,6 @@ QtConfigTransferDialogs::QtConfigTransferDialogs(
     , messages_(messages)
     , help_(std::move(help))
 { }
-
-std::optional<ChosenFile> QtConfigTransferDialogs::ChildOpenDialog(const OpenDialogRequest& request)
-{
-    QFileDialog dialog(parent_, toQString(request.Title), fileNameText(request.InitialDir));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = NameFilters(request.Filter);
-    dialog.setNameFilters(filters);
-    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const auto index = filters.indexOf(dialog.selectedNameFilter());
-    return ChosenFile { fileNameBytes(dialog.selectedFiles().front()),
-        index >= 0 ? static_cast<int>(index) + 1 : request.FilterIndex };
-}
 
 namespace {
 

@@ -1,8 +1,7 @@
 #pragma once
-// The dialogs of configuration and table transfer in the windowed program: ChildOpenDialog on a
-// QFileDialog, and the editors Tfm_Config and Tfm_Config30 created for one modal use each. One
-// object serves every station; the editors' questions and messages go to the program's message
-// boxes.
+// The configuration editors of the windowed program: Tfm_Config and Tfm_Config30 created for one
+// modal use each. One object serves every station; the editors' questions and messages go to the
+// program's message boxes.
 
 #include <functional>
 #include <string>
@@ -20,7 +19,6 @@ public:
     QtConfigTransferDialogs(QWidget* parent, std::function<std::string()> languageFile, MessageDialogs& messages,
         std::function<void()> help = {});
 
-    std::optional<ChosenFile> ChildOpenDialog(const OpenDialogRequest& request) override;
     ConfigEditorResult ShowConfigEditor(const ConfigEditorRequest& request) override;
 
 private:

@@ -1,6 +1,5 @@
 #pragma once
-// The file choosers of configuration and table transfer on QFileDialog: the station's
-// ChildOpenDialog with its filter index, and the editors' CfgOpenDialog and CfgSaveDialog.
+// The file choosers of the configuration editors on QFileDialog: CfgOpenDialog and CfgSaveDialog.
 // Filters are given as Windows filter strings ("description|pattern|..."), as the dialogs of the
 // terminals' world write them.
 

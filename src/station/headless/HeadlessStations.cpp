@@ -31,8 +31,10 @@ HeadlessStationFactory::HeadlessStationFactory(
     EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices, UsbBackendSource* usb)
     : portDialogs_(notices)
     , configDialogs_(notices)
+    , maintenance_(loop, notices)
     , activity_(report)
-    , stations_(loop, dialogs.messages, portDialogs_, configDialogs_, &dialogs.ports, usb, &activity_)
+    , stations_(loop, StationDialogs { dialogs.messages, portDialogs_, configDialogs_, maintenance_ }, &dialogs.ports,
+          usb, &activity_)
 { }
 
 } // namespace talvix

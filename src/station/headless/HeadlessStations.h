@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "maintenance/headless/HeadlessMaintenanceDialogs.h"
 #include "maintenance/headless/NonInteractiveConfigDialogs.h"
 #include "platform/EventLoop.h"
 #include "shell/StationHandle.h"
@@ -45,7 +46,7 @@ private:
 
 class HeadlessStationFactory final : public StationFactory {
 public:
-    // notices: where the port dialogs say that they cancelled (standard error); usb: where USB
+    // notices: where the dialogs say how they answered (standard error); usb: where USB
     // stations' ports get the library from (null: they cannot open).
     HeadlessStationFactory(EventLoop& loop, HeadlessDialogs& dialogs, HeadlessReport& report, std::ostream& notices,
         UsbBackendSource* usb = nullptr);
@@ -59,6 +60,7 @@ public:
 private:
     HeadlessPortDialogs portDialogs_;
     NonInteractiveConfigDialogs configDialogs_;
+    HeadlessMaintenanceDialogs maintenance_;
     ReportedStationActivity activity_;
     StandardStationFactory stations_;
 };

@@ -1,9 +1,12 @@
 #include "station/ui/CmdPage.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 #include "station/ui/Panel.h"
 
@@ -14,6 +17,28 @@ template <class T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+// The character a key types, as OnKeyPress hears it; nothing for a key that types none.
+std::optional<char> typedCharacter(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        return '\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return '\r';
+    default:
+        break;
+    }
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const QString text = key.text();
+    if (text.isEmpty() || !text.front().isPrint())
+        return std::nullopt;
+    // Beyond ASCII nothing is a digit; any such character stands for all of them.
+    const char16_t c = text.front().unicode();
+    return c < 0x80 ? static_cast<char>(c) : '?';
 }
 
 } // namespace
@@ -30,6 +55,7 @@ CmdPage::CmdPage(QWidget* parent)
     SNrEdit = named(new QLineEdit(this), "SNrEdit");
     SNrEdit->setMaxLength(6);
     SNrEdit->setAccessibleName("Serien Nr.");
+    SNrEdit->installEventFilter(this);
     SetSNrBtn = named(new QPushButton("Serien-Nr. programmieren", this), "SetSNrBtn");
     grid->addWidget(Label5, 0, 0);
     grid->addWidget(SNrEdit, 0, 1);
@@ -58,6 +84,23 @@ CmdPage::CmdPage(QWidget* parent)
     grid->addWidget(CmdOKBtn, 4, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(5, 1);
+}
+
+bool CmdPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SNrEdit && event->type() == QEvent::KeyPress && OnSNrEditKeyPress) {
+        const std::optional<char> typed = typedCharacter(*static_cast<QKeyEvent*>(event));
+        return typed && !OnSNrEditKeyPress(*typed);
+    }
+    if (watched == SNrEdit && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        SNrEditClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CmdPage::SNrEditClick()
+{
+    SNrEdit->selectAll();
 }
 
 } // namespace talvix

@@ -46,8 +46,8 @@ DirectoriesPage::DirectoriesPage(TMDIChild& child, QWidget* parent)
     lbUpdatePath = caption("lbUpdatePath", "UpdatePath:", this);
     EditUpdatePath = edit("EditUpdatePath", lbUpdatePath, s.EditUpdatePath);
     SelectDirBtn2 = browseButton("SelectDirBtn2", this);
-    DirOkBtn = new QPushButton("OK", this);
-    DirOkBtn->setObjectName("DirOkBtn");
+    DirectoriesOkBtn = new QPushButton("OK", this);
+    DirectoriesOkBtn->setObjectName("DirectoriesOkBtn");
 
     grid->addWidget(lbDataPath, 0, 0, 1, 2);
     grid->addWidget(EditDataPath, 1, 0);
@@ -57,14 +57,14 @@ DirectoriesPage::DirectoriesPage(TMDIChild& child, QWidget* parent)
     grid->addWidget(lbUpdatePath, 4, 0, 1, 2);
     grid->addWidget(EditUpdatePath, 5, 0);
     grid->addWidget(SelectDirBtn2, 5, 1);
-    grid->addWidget(DirOkBtn, 6, 0, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(DirectoriesOkBtn, 6, 0, 1, 2, Qt::AlignRight | Qt::AlignBottom);
     grid->setRowStretch(6, 1);
 
     connect(
         SelectDirBtn1, &QPushButton::clicked, this, [this, &s] { SelectDirBtn1Click(EditDataPath, s.EditDataPath); });
     connect(SelectDirBtn2, &QPushButton::clicked, this,
         [this, &s] { SelectDirBtn1Click(EditUpdatePath, s.EditUpdatePath); });
-    connect(DirOkBtn, &QPushButton::clicked, this, [this] { child_.DirectoriesOkBtnClick(); });
+    connect(DirectoriesOkBtn, &QPushButton::clicked, this, [this] { child_.DirectoriesOkBtnClick(); });
 }
 
 QLineEdit* DirectoriesPage::edit(const char* name, QLabel* label, std::string& setting)

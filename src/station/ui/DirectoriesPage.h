@@ -2,8 +2,8 @@
 // The notebook page "DirectoriesPage": the data folder EditDataPath, the data file name
 // pattern EditDataFileName and the update folder EditUpdatePath, each typed text going into the
 // engine's settings at once; the "..." buttons (SelectDirBtn1, SelectDirBtn2) choose a folder;
-// DirOkBtn asks the engine to check and accept the page (DirectoriesOkBtnClick). load() shows
-// the settings as they are, each time the page is opened.
+// DirectoriesOkBtn asks the engine to check and accept the page (DirectoriesOkBtnClick). load()
+// shows the settings as they are, each time the page is opened.
 
 #include <QWidget>
 
@@ -28,7 +28,7 @@ public:
     QLabel* lbUpdatePath;
     QLineEdit* EditUpdatePath;
     QPushButton* SelectDirBtn2;
-    QPushButton* DirOkBtn;
+    QPushButton* DirectoriesOkBtn;
 
 private:
     QLineEdit* edit(const char* name, QLabel* label, std::string& setting);

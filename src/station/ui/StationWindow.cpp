@@ -141,6 +141,11 @@ void StationWindow::onTriggered(QAction* item, std::function<void()> run)
         item, &QAction::triggered, this, [this, run = std::move(run)] { command(run); }, Qt::QueuedConnection);
 }
 
+void StationWindow::onClicked(QPushButton* button, std::function<void()> run)
+{
+    connect(button, &QPushButton::clicked, this, [this, run = std::move(run)] { command(run); });
+}
+
 void StationWindow::connectMenus()
 {
     const StationMenus& m = menus_;
@@ -152,8 +157,14 @@ void StationWindow::connectMenus()
     onTriggered(m.WindowTileItem, [&] { host.tile(); });
     onTriggered(m.miAddSerialPort, [&] { host.addStation(); });
     onTriggered(m.miDeleteSerialPort, [&] { host.deleteStation(); });
+    onTriggered(m.CmdPageItems, [&] { child.CmdPageItemsClick(); });
     onTriggered(m.ReceiveItem, [&] { child.Datenempfangen1Click(); });
+    onTriggered(m.UpdateItem, [&] { child.UpdateItemClick(); });
+    onTriggered(m.TabelleLadenItem, [&] { child.TabelleLadenItemClick(); });
     onTriggered(m.AbbrechenItem, [&] { child.AbbrechenItemClick(); });
+    onTriggered(m.DirectoryItem, [&] { child.DirectoryItemClick(); });
+    onTriggered(m.ConfigEditItem, [&] { child.ConfigEditItemClick(); });
+    onTriggered(m.ConfigLoadItem, [&] { child.ConfigLoadItemClick(); });
     onTriggered(m.SioPageItem, [&] { child.SioPageItemClick(); });
     onTriggered(m.DataPageItem, [&] { child.DataPageItemClick(); });
     onTriggered(m.DirectoriesItem, [&] { child.DirectoriesItemClick(); });
@@ -178,6 +189,8 @@ void StationWindow::connectPanels()
     };
     later(StatusPage_->B_Com, [this] { child_.SioPageItemClick(); });
     later(StatusPage_->B_Datei, [this] { child_.DataPageItemClick(); });
+    later(StatusPage_->B_SNr, [this] { child_.CmdPageItemsClick(); });
+    later(StatusPage_->B_Rec, [this] { child_.CmdPageItemsClick(); });
     later(ChildStatus_, [this] { host_->openDataFile(child_.Settings.Data_Path); });
     connect(StatusPage_->B_Art, &Panel::pressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
         const TMouseButton pressed = button == Qt::RightButton ? TMouseButton::Right
@@ -189,8 +202,18 @@ void StationWindow::connectPanels()
     });
     connect(CmdPage_->SNrEdit, &QLineEdit::textEdited, this,
         [this](const QString& text) { child_.Presentation.setText(TViewItem::SNrEdit, fromQString(text)); });
-    for (QPushButton* ok : { CmdPage_->CmdOKBtn, DirPage_->DirOkBtn })
-        connect(ok, &QPushButton::clicked, this, [this] { command([this] { child_.StatusPageBtn1Click(); }); });
+    CmdPage_->OnSNrEditKeyPress = [this](char Key) {
+        bool accepted = false;
+        command([&] { accepted = child_.SNrEditKeyPress(Key); });
+        return accepted;
+    };
+    onClicked(CmdPage_->SetSNrBtn, [this] { child_.SetSNrBtnClick(); });
+    onClicked(CmdPage_->SetUhrBtn, [this] { child_.SetUhrBtnClick(); });
+    onClicked(CmdPage_->MemClrBtn, [this] { child_.MemClrBtnClick(); });
+    onClicked(CmdPage_->ClrSperreBtn, [this] { child_.ClrSperreBtnClick(); });
+    onClicked(CmdPage_->CmdOKBtn, [this] { child_.StatusPageBtn1Click(); });
+    onClicked(DirPage_->DirOkBtn, [this] { child_.StatusPageBtn1Click(); });
+    onTriggered(DirPage_->miCopy, [this] { child_.miCopyClick(DirPage_->selectedFile()); });
 }
 
 void StationWindow::command(const std::function<void()>& run)
@@ -206,8 +229,8 @@ void StationWindow::renderAll()
 {
     for (std::size_t i = 0; i < TextItemCount; ++i)
         render(static_cast<TViewItem>(i));
-    for (TViewItem item :
-        { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::Book, TViewItem::Gauge1 })
+    for (TViewItem item : { TViewItem::ChildStatus, TViewItem::DSVisible, TViewItem::SNrEnabled, TViewItem::DirTree,
+             TViewItem::Book, TViewItem::Gauge1 })
         render(item);
     if (child_.Presentation.functionGroup() != 0)
         render(TViewItem::FunctionGroup);
@@ -291,6 +314,9 @@ void StationWindow::render(TViewItem item)
     case TViewItem::FunctionGroup:
         applyFunctionGroup(shown.functionGroup());
         break;
+    case TViewItem::DirTree:
+        DirPage_->showTree(shown.dirTree());
+        break;
     }
 }
 
@@ -311,29 +337,33 @@ void StationWindow::renderChildStatus()
     ChildStatus_->setPalette(colours);
 }
 
-// An options page shows the settings as they are now, and its OK button takes the focus.
+// An options page shows the settings as they are now; a page's OK button takes the focus once
+// the page is shown (turning the page would otherwise hand the focus to its first control).
 void StationWindow::renderBook()
 {
     const TBookPage page = child_.Presentation.book();
+    QPushButton* ok = nullptr;
     switch (page) {
     case TBookPage::DataPage:
         DataPage_->load();
-        DataPage_->DataOKBtn->setFocus();
+        ok = DataPage_->DataOKBtn;
         break;
     case TBookPage::DirectoriesPage:
         DirectoriesPage_->load();
-        DirectoriesPage_->DirOkBtn->setFocus();
+        ok = DirectoriesPage_->DirectoriesOkBtn;
         break;
     case TBookPage::CmdPage:
-        CmdPage_->CmdOKBtn->setFocus();
+        ok = CmdPage_->CmdOKBtn;
         break;
     case TBookPage::DirPage:
-        DirPage_->DirOkBtn->setFocus();
+        ok = DirPage_->DirOkBtn;
         break;
     case TBookPage::StatusPage:
         break;
     }
     Book_->setCurrentIndex(static_cast<int>(page));
+    if (ok)
+        ok->setFocus();
 }
 
 void StationWindow::applyFunctionGroup(int group)
@@ -387,7 +417,9 @@ void StationWindow::dataPageCommand()
     command([this] { child_.DataPageItemClick(); });
 }
 
-// The utilities page opens once the engine offers it (with the maintenance commands).
-void StationWindow::cmdPageCommand() { }
+void StationWindow::cmdPageCommand()
+{
+    command([this] { child_.CmdPageItemsClick(); });
+}
 
 } // namespace talvix

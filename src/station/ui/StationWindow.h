@@ -7,10 +7,9 @@
 // It holds no station logic: it renders what the engine's presentation holds, hearing of each
 // change from the engine, applies the function group the engine hands over to its menu items
 // and panels (and, while its station is the active one, to the main window's speed buttons),
-// writes the user's edits on the options pages back into the engine, and passes every command
-// on, to the engine or, for the commands that act on the whole program, to the host. The
-// maintenance commands (utilities page, software update, table and configuration transfer)
-// take part in the function groups but start nothing until the engine offers them.
+// writes the user's edits on the options and utilities pages back into the engine, and passes
+// every command on, to the engine or, for the commands that act on the whole program, to the
+// host.
 //
 // Menu commands run from the event loop after the menu has closed, since several of them end
 // with this window destroyed (delete station, exit).
@@ -26,6 +25,7 @@
 #include "station/ui/StationWindowHost.h"
 
 class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 
 namespace talvix {
@@ -72,6 +72,7 @@ private:
     // Runs a command; an error it raises is shown instead of ending the program.
     void command(const std::function<void()>& run);
     void onTriggered(QAction* item, std::function<void()> run);
+    void onClicked(QPushButton* button, std::function<void()> run);
 
     TMDIChild& child_;
     std::unique_ptr<StationWindowHost> host_;

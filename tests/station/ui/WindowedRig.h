@@ -1,8 +1,9 @@
 #pragma once
 // The windowed program as it puts itself together, on the offscreen platform: the main window,
 // its logic over a settings file in a scratch folder, and station engines in their windows,
-// with scripted dialogs. The stations are network stations to a local port nobody listens on,
-// and their timers are stopped once started, so only the test changes their state.
+// with scripted dialogs. The stations are network stations to a local port (one nobody listens
+// on unless the test says), and their timers are stopped once started, so only the test changes
+// their state.
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "shell/ui/MainFormWindow.h"
 #include "shell/ui/StationSubWindow.h"
 #include "station/ScriptedConfigDialogs.h"
+#include "station/ScriptedMaintenanceDialogs.h"
 #include "station/ScriptedPortDialogs.h"
 #include "station/StandardStationFactory.h"
 #include "station/TMDIChildStation.h"
@@ -35,18 +37,18 @@ inline std::string SourceFile(const std::string& relative)
 
 class WindowedRig {
 public:
-    // languageFile: relative to the source folder; stationCount: how many network stations, each
-    // with the further keys stationKeys.
-    explicit WindowedRig(
-        int stationCount, const std::string& languageFile = "data/Talvix5.lng", const std::string& stationKeys = "")
+    // languageFile: relative to the source folder; stationCount: how many network stations to
+    // wsPort on this machine, each with the further keys stationKeys.
+    explicit WindowedRig(int stationCount, const std::string& languageFile = "data/Talvix5.lng",
+        const std::string& stationKeys = "", int wsPort = 1)
     {
         std::filesystem::create_directories(root / "prog");
         std::filesystem::copy_file(
             SourceFile(languageFile), root / "prog/Talvix5.lng", std::filesystem::copy_options::overwrite_existing);
         std::string sections;
         for (int n = 1; n <= stationCount; ++n)
-            sections += "[STATION" + std::to_string(n) + "]\nCom=0\nWinsock=1\nWsAddress=127.0.0.1\nWsPort=1\nDataPath="
-                + root.path() + "/data/\n" + stationKeys;
+            sections += "[STATION" + std::to_string(n) + "]\nCom=0\nWinsock=1\nWsAddress=127.0.0.1\nWsPort="
+                + std::to_string(wsPort) + "\nDataPath=" + root.path() + "/data/\n" + stationKeys;
         WriteFile(root / "prog/Talvix5.ini",
             "[MainWnd]\nVersion=500\nLogLevel=0\nWidth=700\nHeight=500\nChildNo=" + std::to_string(stationCount) + "\n"
                 + sections);
@@ -107,9 +109,11 @@ public:
     RecordingProcesses processes;
     ScriptedPortDialogs portDialogs;
     ScriptedConfigDialogs configDialogs;
+    ScriptedMaintenanceDialogs maintenance { loop };
     NoHelpCommands help;
     MainFormWindow window;
-    StandardStationFactory engines { loop, messages, portDialogs, configDialogs, nullptr, nullptr };
+    StandardStationFactory engines { loop, StationDialogs { messages, portDialogs, configDialogs, maintenance },
+        nullptr, nullptr };
     WindowedStationFactory stations { engines, window, help };
     TMainForm form { MainFormServices {
                          loop, messages, boxTexts, password, options, files, processes, window, stations },
