@@ -15,7 +15,6 @@ esac
 
 bash scripts/setup.sh --packaging
 build=${TALVIX_BUILD_DIR:-build}
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-$(command -v ccache || true)}
 cmake -S . -B "$build" -G Ninja >/dev/null
 targets=(talvix5 talvix5-termsim talvix_docs)
 cmake --build "$build" --target help | grep -q '^kvusbconfig:' && targets+=(kvusbconfig)
